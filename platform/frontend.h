@@ -1,0 +1,45 @@
+#pragma once
+// What a front end provides to the machine: it shows the display, delivers keys, plays
+// the speaker, and puts the real terminal or window back when the program ends.
+#include <cstdint>
+#include <deque>
+
+#include "platform/console_device.h"
+#include "platform/graphics_device.h"
+
+namespace vpc {
+
+// What a person should see now. graphics is null in text mode. The versions grow with
+// every change, so a front end can tell whether anything needs sending.
+struct Display {
+    const TextScreen& text;
+    std::uint64_t text_version = 0;
+    const Framebuffer* graphics = nullptr;
+    std::uint64_t graphics_version = 0;
+};
+
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+
+    // Called whenever the program is about to wait; must be cheap when nothing changed.
+    virtual void present(const Display& display) = 0;
+
+    // Waits up to timeout_ms for key presses and appends their PC key bytes (0 and the
+    // scan code for function and cursor keys). Returns false when no key will ever come
+    // again (end of a script, a terminating signal, the terminal gone).
+    virtual bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) = 0;
+
+    virtual void tone(unsigned frequency_hz) = 0;  // 0 silences the speaker
+    virtual void pause(unsigned milliseconds) = 0;
+
+    // The program ends through exit(): put the real display back. The machine ends the
+    // process right after; this must not throw.
+    virtual void leave(int status) noexcept = 0;
+
+    // read_keys said no key will come: end the process in the front end's own way
+    // (a script's exit status, a signal re-raised after the terminal is restored).
+    [[noreturn]] virtual void input_ended() noexcept = 0;
+};
+
+}  // namespace vpc

@@ -1,0 +1,67 @@
+#pragma once
+// The virtual PC: every device's state in one object, as the hardware holds it. The
+// program's calls (gotoxy, line, ...) reach the machine installed by a MachineScope.
+#include <cstdint>
+#include <deque>
+
+#include "platform/console_device.h"
+#include "platform/frontend.h"
+#include "platform/graphics_device.h"
+#include "platform/printer_device.h"
+#include "platform/settings.h"
+#include "platform/speaker_device.h"
+
+namespace vpc {
+
+class Machine {
+public:
+    Machine(Frontend& frontend, const Settings& settings);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Console& console() noexcept { return console_; }
+    Graphics& graphics() noexcept { return graphics_; }
+    PrinterPort& printer() noexcept { return printer_; }
+    Speaker& speaker() noexcept { return speaker_; }
+    Frontend& frontend() noexcept { return frontend_; }
+
+    Display display() const noexcept;
+    void present() noexcept;  // hands the display to the front end if it changed
+
+    // Keyboard. Waiting flushes the printer and presents the display first, then
+    // sleeps in the front end until a key or a short timeout: polling never spins.
+    int getch() noexcept;
+    bool kbhit() noexcept;
+    void delay(unsigned milliseconds) noexcept;
+
+    [[noreturn]] void exit(int status) noexcept;
+
+    static constexpr int poll_timeout_ms = 50;
+
+private:
+    void prepare_to_wait() noexcept;
+    bool fetch_keys(int timeout_ms) noexcept;
+
+    Frontend& frontend_;
+    Speaker speaker_;
+    Console console_;
+    Graphics graphics_;
+    PrinterPort printer_;
+    std::deque<std::uint8_t> keys_;
+};
+
+// Installs a machine as the one the program's calls reach, for the scope's lifetime.
+class MachineScope {
+public:
+    explicit MachineScope(Machine& machine) noexcept;
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+
+private:
+    Machine* previous_;
+};
+
+Machine& this_machine() noexcept;  // asserts that a machine is installed
+
+}  // namespace vpc
