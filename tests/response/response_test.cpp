@@ -2,60 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "tests/support/reference_csv.h"
 
 namespace {
 
 using Coefficients = double[11];
-
-struct ReferenceRow {
-    int k = 0;
-    double mag = 0.0;
-    double phase = 0.0;
-    int Y_mag = 0;
-    int Y_phase = 0;
-};
-
-template <typename T>
-T number_from(std::string_view text) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    EXPECT_TRUE(error == std::errc{} && end == text.data() + text.size()) << "bad number: " << text;
-    return value;
-}
-
-// k,v,mag,phase,Y_mag,Y_phase, one row per plot column.
-std::vector<ReferenceRow> read_reference(const std::string& name) {
-    std::ifstream file(std::string(FILTRESP_TEST_DATA) + "/" + name);
-    std::vector<ReferenceRow> rows;
-    std::string line;
-    std::getline(file, line);
-    while (std::getline(file, line)) {
-        std::vector<std::string_view> cells;
-        std::string_view rest(line);
-        for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
-            cells.push_back(rest.substr(0, comma));
-            rest.remove_prefix(comma + 1);
-        }
-        cells.push_back(rest);
-        if (cells.size() != 6) {
-            ADD_FAILURE() << name << ": " << line;
-            continue;
-        }
-        rows.push_back({number_from<int>(cells[0]), number_from<double>(cells[2]),
-                        number_from<double>(cells[3]), number_from<int>(cells[4]),
-                        number_from<int>(cells[5])});
-    }
-    return rows;
-}
 
 // The rows the plots draw, computed as they compute them.
 int Y_mag(double mag) { return static_cast<std::int16_t>(300.0 - mag * 200.0); }
@@ -78,7 +34,7 @@ TEST(Response, MatchesTheReferenceAtEveryColumnToTheBit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto rows = read_reference(c.file);
+        const auto rows = reference::read(c.file);
         ASSERT_EQ(rows.size(), 400u);
         for (const auto& row : rows) {
             SCOPED_TRACE("k = " + std::to_string(row.k));
