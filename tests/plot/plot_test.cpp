@@ -29,15 +29,25 @@ const Mode vga{"640x480", "2 640 480 16 10000"};
 const Mode ega{"640x350", "1 640 350 16 7750"};
 const Mode herc{"720x348", "0 720 348 16 6700"};
 
-// A driver folder per mode, so initgraph finds its file without touching the current
-// directory.
-std::string driver_folder(const Mode& mode) {
-    const fs::path folder = fs::temp_directory_path() /
-                            ("filtresp-plot-" + std::to_string(::getpid()) + "-" + mode.name);
-    fs::create_directories(folder);
-    std::ofstream(folder / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n" << mode.driver_line << "\n";
-    return folder.string() + "/";
-}
+// A driver file per mode in a folder of its own, handed to initgraph as its path so
+// that the current directory stays untouched; initgraph reads it at once, and it goes.
+class DriverFolder {
+public:
+    explicit DriverFolder(const Mode& mode)
+        : folder_(fs::path(FILTRESP_BUILD_DIR) / "tests" / "plot" /
+                  ("driver-" + std::to_string(::getpid()) + "-" + mode.name)) {
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n" << mode.driver_line << "\n";
+    }
+    ~DriverFolder() { fs::remove_all(folder_); }
+    DriverFolder(const DriverFolder&) = delete;
+    DriverFolder& operator=(const DriverFolder&) = delete;
+
+    std::string path() const { return folder_.string() + "/"; }
+
+private:
+    fs::path folder_;
+};
 
 // The plots wait for no key; a key wait here would be a fault.
 class NoKeys : public vpc::Frontend {
@@ -56,10 +66,10 @@ using Coefficients = double[11];
 class Screen {
 public:
     explicit Screen(const Mode& mode) : machine_(frontend_, vpc::Settings{}), scope_(machine_) {
-        const std::string folder = driver_folder(mode);
+        const DriverFolder folder(mode);
         int gdriver = DETECT;
         int gmode = 0;
-        initgraph(&gdriver, &gmode, folder.c_str());
+        initgraph(&gdriver, &gmode, folder.path().c_str());
         started_ = graphresult() == 0;
         frame = frame_of(getmaxx(), getmaxy());
         maxy = getmaxy();
@@ -116,10 +126,10 @@ struct Text {
 
 std::vector<std::uint8_t> drawn_alone(const Mode& mode, const Text& t) {
     vpc::Graphics graphics;
-    const std::string folder = driver_folder(mode);
+    const DriverFolder folder(mode);
     int gdriver = DETECT;
     int gmode = 0;
-    graphics.initgraph(&gdriver, &gmode, folder.c_str());
+    graphics.initgraph(&gdriver, &gmode, folder.path().c_str());
     EXPECT_EQ(graphics.graphresult(), 0);
     const plot_frame f = frame_of(graphics.getmaxx(), graphics.getmaxy());
     graphics.setviewport(f.left, f.top, f.right, f.bottom, 0);

@@ -1,0 +1,37 @@
+// One screen's worth of response evaluations, beside the trigonometry it cannot avoid.
+#include <benchmark/benchmark.h>
+
+#include "bench/trig_baseline.h"
+#include "response/response.h"
+
+namespace {
+
+// A tenth-order filter: every term of both sums is non-zero.
+constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
+constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
+
+void BM_one_screen_of_400_evaluations(benchmark::State& state) {
+    for (auto _ : state)
+        for (int k = 1; k <= 400; ++k) benchmark::DoNotOptimize(mag_of(response(A, B, k)));
+}
+BENCHMARK(BM_one_screen_of_400_evaluations);
+
+void BM_one_phase_screen_of_400_evaluations(benchmark::State& state) {
+    for (auto _ : state)
+        for (int k = 1; k <= 400; ++k) benchmark::DoNotOptimize(phase_of(response(A, B, k)));
+}
+BENCHMARK(BM_one_phase_screen_of_400_evaluations);
+
+void BM_baseline_16000_sin_cos(benchmark::State& state) {
+    for (auto _ : state) bench::sixteen_thousand_sin_cos();
+}
+BENCHMARK(BM_baseline_16000_sin_cos);
+
+void BM_baseline_4000_sincos(benchmark::State& state) {
+    for (auto _ : state) bench::four_thousand_sincos();
+}
+BENCHMARK(BM_baseline_4000_sincos);
+
+}  // namespace
+
+BENCHMARK_MAIN();
