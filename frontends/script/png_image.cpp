@@ -1,0 +1,136 @@
+#include "frontends/script/png_image.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/palette.h"
+
+namespace script {
+namespace {
+
+using vpc::palette;
+
+// libpng reports errors by longjmp; quietly, so a failed dump is just a false.
+void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_png_warning(png_structp, png_const_charp) {}
+
+class File {
+public:
+    File(const std::filesystem::path& path, const char* mode) : file_(std::fopen(path.c_str(), mode)) {}
+    ~File() {
+        if (file_) std::fclose(file_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return file_; }
+    bool close() {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return closed;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The setjmp frames hold no C++ object that a longjmp would skip the destructor of:
+// everything lives in the callers.
+bool encode(std::FILE* file, const vpc::Framebuffer& framebuffer, std::vector<png_bytep>& rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.width_px),
+                 static_cast<png_uint_32>(framebuffer.height_px), 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[palette.size()];
+    for (std::size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+    png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    png_set_packing(png);  // the rows hold one colour number a byte
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool decode(std::FILE* file, std::vector<std::uint8_t>& rgb, std::vector<png_bytep>& rows, png_uint_32& width,
+            png_uint_32& height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    // Whatever the file holds, deliver 8-bit RGB.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+    if (width > 4096 || height > 4096 || png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 3)
+        png_longjmp(png, 1);
+    rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, const vpc::Framebuffer& framebuffer) {
+    if (framebuffer.width_px <= 0 || framebuffer.height_px <= 0 ||
+        framebuffer.pixels.size() != static_cast<std::size_t>(framebuffer.width_px) * framebuffer.height_px)
+        return false;
+    for (const auto colour : framebuffer.pixels)
+        if (colour >= palette.size()) return false;
+    // libpng only reads through the row pointers here.
+    std::vector<png_bytep> rows(static_cast<std::size_t>(framebuffer.height_px));
+    for (int y = 0; y < framebuffer.height_px; ++y)
+        rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() + static_cast<std::size_t>(y) * framebuffer.width_px);
+    File file(path, "wb");
+    if (!file.get()) return false;
+    const bool encoded = encode(file.get(), framebuffer, rows);
+    return file.close() && encoded;
+}
+
+std::optional<vpc::Framebuffer> read_png(const std::filesystem::path& path) {
+    File file(path, "rb");
+    if (!file.get()) return std::nullopt;
+    std::vector<std::uint8_t> rgb;
+    std::vector<png_bytep> rows;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (!decode(file.get(), rgb, rows, width, height)) return std::nullopt;
+
+    vpc::Framebuffer framebuffer;
+    framebuffer.width_px = static_cast<int>(width);
+    framebuffer.height_px = static_cast<int>(height);
+    framebuffer.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < framebuffer.pixels.size(); ++i) {
+        const vpc::Rgb pixel{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+        std::size_t colour = 0;
+        while (colour < palette.size() && !(palette[colour].r == pixel.r && palette[colour].g == pixel.g &&
+                                            palette[colour].b == pixel.b))
+            ++colour;
+        if (colour == palette.size()) return std::nullopt;
+        framebuffer.pixels[i] = static_cast<std::uint8_t>(colour);
+    }
+    return framebuffer;
+}
+
+}  // namespace script

@@ -1,0 +1,105 @@
+#include "frontends/script/script_frontend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "frontends/script/png_image.h"
+#include "frontends/script/text_dump.h"
+
+namespace script {
+namespace {
+
+std::string dump_stem(std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    std::string stem(digits, end);
+    if (stem.size() < 4) stem.insert(0, 4 - stem.size(), '0');
+    return stem;
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir)
+    : keys_(std::move(keys)), dump_dir_(std::move(dump_dir)) {
+    const std::filesystem::path log = dump_dir_ / "speaker.log";
+    // Written a line at a time without a buffer: the machine may end the process
+    // without running any destructor.
+    speaker_fd_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (speaker_fd_ < 0) throw std::runtime_error("cannot write " + log.string());
+}
+
+ScriptFrontend::~ScriptFrontend() {
+    if (speaker_fd_ >= 0) ::close(speaker_fd_);
+}
+
+void ScriptFrontend::present(const vpc::Display& display) {
+    text_ = &display.text;
+    graphics_ = display.graphics;
+}
+
+bool ScriptFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/) {
+    if (next_key_ == keys_.size()) return false;
+    // One key a call: each key then has its own dump, the screen it arrived at.
+    write_dump(dump_stem(next_key_ + 1));
+    const Key& key = keys_[next_key_++];
+    keys.insert(keys.end(), key.begin(), key.end());
+    return true;
+}
+
+void ScriptFrontend::tone(unsigned frequency_hz) { log_speaker("tone ", frequency_hz); }
+
+void ScriptFrontend::pause(unsigned milliseconds) { log_speaker("pause ", milliseconds); }
+
+void ScriptFrontend::leave(int /*status*/) noexcept { write_dump("final"); }
+
+void ScriptFrontend::input_ended() noexcept {
+    write_dump("final");
+    std::fputs("filtresp-script: out of keys while the program waits for one\n", stderr);
+    std::exit(out_of_keys_status);
+}
+
+void ScriptFrontend::write_final_dump(const vpc::Display& display) noexcept {
+    present(display);
+    write_dump("final");
+}
+
+void ScriptFrontend::write_dump(std::string_view stem) noexcept {
+    const vpc::TextScreen blank;
+    const vpc::TextScreen& text = text_ ? *text_ : blank;
+    const std::filesystem::path base = dump_dir_ / std::string(stem);
+    std::filesystem::path failed;
+    if (!write_text_dump(std::filesystem::path(base).concat(".txt"), text, graphics_))
+        failed = std::filesystem::path(base).concat(".txt");
+    if (graphics_ && !write_png(std::filesystem::path(base).concat(".png"), *graphics_))
+        failed = std::filesystem::path(base).concat(".png");
+    // Once is enough: a full disk would otherwise repeat this for every key.
+    if (!failed.empty() && !failure_reported_) {
+        failure_reported_ = true;
+        std::fprintf(stderr, "filtresp-script: cannot write %s\n", failed.c_str());
+    }
+}
+
+void ScriptFrontend::log_speaker(std::string_view event, unsigned value) noexcept {
+    char line[32];
+    char* end = std::copy(event.begin(), event.end(), line);
+    end = std::to_chars(end, line + sizeof line - 1, value).ptr;
+    *end++ = '\n';
+    write_all(speaker_fd_, std::string_view(line, static_cast<std::size_t>(end - line)));
+}
+
+}  // namespace script

@@ -1,0 +1,57 @@
+#pragma once
+// The headless front end for tests and docs: keys come from a key script, and each time
+// a key reaches the machine the display it met is written out first, so a test can look
+// at every screen a person would have seen. Dumps, in the dump folder:
+//   NNNN.txt (+ NNNN.png in graphics)  the display when key NNNN (from 0001) was taken
+//   final.txt (+ final.png)            the display when the program ended
+//   speaker.log                        "tone HZ" and "pause MS", one event a line
+// Speaker pauses do not sleep: a scripted run is as fast as the program.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/script/key_script.h"
+#include "platform/frontend.h"
+
+namespace script {
+
+inline constexpr int out_of_keys_status = 3;
+
+class ScriptFrontend final : public vpc::Frontend {
+public:
+    // The folder must exist. Throws std::runtime_error when the speaker log cannot be made.
+    ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir);
+    ~ScriptFrontend() override;
+    ScriptFrontend(const ScriptFrontend&) = delete;
+    ScriptFrontend& operator=(const ScriptFrontend&) = delete;
+
+    void present(const vpc::Display& display) override;
+    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    void tone(unsigned frequency_hz) override;
+    void pause(unsigned milliseconds) override;
+    void leave(int status) noexcept override;
+    [[noreturn]] void input_ended() noexcept override;
+
+    // The program returned: the display as it ended, as final.txt (+ final.png).
+    void write_final_dump(const vpc::Display& display) noexcept;
+
+    std::size_t keys_taken() const noexcept { return next_key_; }
+
+private:
+    void write_dump(std::string_view stem) noexcept;
+    void log_speaker(std::string_view event, unsigned value) noexcept;
+
+    std::vector<Key> keys_;
+    std::size_t next_key_ = 0;
+    std::filesystem::path dump_dir_;
+    // What the last present() showed; both point into the machine, which outlives us
+    // being called, so a dump reads the state as it is when written.
+    const vpc::TextScreen* text_ = nullptr;
+    const vpc::Framebuffer* graphics_ = nullptr;
+    int speaker_fd_ = -1;
+    bool failure_reported_ = false;
+};
+
+}  // namespace script
