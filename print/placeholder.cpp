@@ -1,1 +1,0 @@
-// placeholder until this folder has its first source
