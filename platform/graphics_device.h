@@ -14,6 +14,7 @@ struct GraphicsMode {
     int height_px = 0;
     int colours = 16;
     int x_aspect = 10000;  // getaspectratio's xasp; yasp is always 10000
+    bool operator==(const GraphicsMode&) const = default;
 };
 
 // The driver file is a small text format of ours; see platform/README.md.
@@ -33,7 +34,8 @@ public:
 
     bool active() const noexcept { return active_; }
     const Framebuffer& framebuffer() const noexcept { return framebuffer_; }
-    std::uint64_t version() const noexcept { return version_; }  // grows with every change
+    // Grows with every change of what is shown: pixels, the mode, graphics on or off.
+    std::uint64_t version() const noexcept { return version_; }
 
     void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) noexcept;
     int graphresult() noexcept;
@@ -53,11 +55,33 @@ public:
     void closegraph() noexcept;
 
 private:
+    struct Viewport {
+        int left = 0;
+        int top = 0;
+        int right = -1;
+        int bottom = -1;
+        bool clip = true;
+    };
+    struct TextSettings {
+        int horiz = 0;  // 0 left, 1 centre, 2 right
+        int vert = 2;   // 0 bottom, 1 centre, 2 top
+        int direction = 0;
+        int size = 1;
+    };
+
+    bool refuse_unless_active() noexcept;
+    void changed(bool pixels_changed) noexcept;
+
     bool active_ = false;
     Framebuffer framebuffer_;
     std::uint64_t version_ = 1;
-    // further state (mode, viewport, styles, error code, message text) is the
-    // implementation's
+    GraphicsMode mode_;
+    int result_ = 0;
+    std::string message_;  // grapherrormsg's text for a code without a fixed one
+    Viewport viewport_;
+    std::uint8_t colour_ = 15;
+    std::uint16_t line_pattern_ = 0xFFFF;
+    TextSettings text_;
 };
 
 }  // namespace vpc

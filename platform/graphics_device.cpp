@@ -1,0 +1,241 @@
+// The graphics library's state: start and end of graphics mode, error codes, viewport,
+// line and text settings. The pixels themselves are drawn in detail/line.cpp and
+// detail/text.cpp.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/detail/draw.h"
+#include "platform/graphics.h"
+#include "platform/graphics_device.h"
+
+namespace vpc {
+namespace {
+
+// The error codes graphresult reports.
+constexpr int no_error = 0;
+constexpr int not_initialized = -1;
+constexpr int not_detected = -2;
+constexpr int file_not_found = -3;
+constexpr int invalid_driver = -4;
+constexpr int invalid_mode = -10;
+constexpr int general_error = -11;
+
+constexpr int vga_driver = 9;  // what detection reports: the adapter is VGA, always
+constexpr const char* driver_file_name = "EGAVGA.BGI";
+constexpr std::uintmax_t max_driver_file_bytes = 64 * 1024;  // ours are a few lines; anything this big is not one
+
+constexpr std::uint16_t line_patterns[] = {
+    0xFFFF,  // 0 solid
+    0xCCCC,  // 1 dotted
+    0xFF18,  // 2 centre: long dash, short dash
+    0xF8F8,  // 3 dashed
+};
+constexpr int user_line_style = 4;
+
+struct DriverLoad {
+    int error = no_error;
+    std::vector<GraphicsMode> modes;
+};
+
+DriverLoad load_driver_file(const char* directory) {
+    std::filesystem::path path = directory == nullptr ? "" : directory;
+    path /= driver_file_name;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return {file_not_found, {}};
+    if (ec || !std::filesystem::is_regular_file(status)) return {invalid_driver, {}};
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > max_driver_file_bytes) return {invalid_driver, {}};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return {invalid_driver, {}};
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto modes = parse_driver_file(text);
+    if (!modes) return {invalid_driver, {}};
+    return {no_error, std::move(*modes)};
+}
+
+// Where drawing may reach: the viewport with clipping on, the whole screen without.
+detail::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom, const Framebuffer& framebuffer) {
+    if (clip) return {left, top, right, bottom};
+    return {0, 0, framebuffer.width_px - 1, framebuffer.height_px - 1};
+}
+
+}  // namespace
+
+Graphics::Graphics() noexcept = default;
+
+bool Graphics::refuse_unless_active() noexcept {
+    if (!active_) result_ = not_initialized;
+    return !active_;
+}
+
+void Graphics::changed(bool pixels_changed) noexcept {
+    if (pixels_changed) ++version_;
+}
+
+// Driver 0 detects: the adapter is VGA and its highest mode is chosen. Driver 9 asks
+// for VGA in the mode given. On failure *graphdriver gets the error code, as on the PC,
+// and nothing else changes: a running graphics mode keeps running.
+void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) noexcept {
+    const int driver = graphdriver == nullptr ? DETECT : *graphdriver;
+    const auto fail = [&](int error) {
+        result_ = error;
+        if (graphdriver != nullptr) *graphdriver = error;
+    };
+    if (driver != DETECT && driver != vga_driver) return fail(not_detected);
+    const DriverLoad load = load_driver_file(pathtodriver);
+    if (load.error != no_error) return fail(load.error);
+    const GraphicsMode* mode = nullptr;
+    if (driver == DETECT) {
+        mode = &*std::max_element(load.modes.begin(), load.modes.end(),
+                                  [](const auto& a, const auto& b) { return a.number < b.number; });
+    } else {
+        const int wanted = graphmode == nullptr ? 0 : *graphmode;
+        const auto found = std::find_if(load.modes.begin(), load.modes.end(),
+                                        [&](const auto& m) { return m.number == wanted; });
+        if (found == load.modes.end()) return fail(invalid_mode);
+        mode = &*found;
+    }
+
+    mode_ = *mode;
+    framebuffer_.width_px = mode_.width_px;
+    framebuffer_.height_px = mode_.height_px;
+    framebuffer_.pixels.assign(static_cast<std::size_t>(mode_.width_px) * mode_.height_px, 0);
+    active_ = true;
+    viewport_ = {0, 0, mode_.width_px - 1, mode_.height_px - 1, true};
+    colour_ = 15;
+    line_pattern_ = line_patterns[0];
+    text_ = {};
+    result_ = no_error;
+    ++version_;
+    if (graphdriver != nullptr) *graphdriver = vga_driver;
+    if (graphmode != nullptr) *graphmode = mode_.number;
+}
+
+int Graphics::graphresult() noexcept {
+    const int result = result_;
+    result_ = no_error;
+    return result;
+}
+
+const char* Graphics::grapherrormsg(int errorcode) noexcept {
+    switch (errorcode) {
+    case 0: return "No error";
+    case -1: return "Graphics not initialized";
+    case -2: return "Graphics hardware not detected";
+    case -3: return "Device driver file not found (EGAVGA.BGI)";
+    case -4: return "Invalid device driver file (EGAVGA.BGI)";
+    case -5: return "Not enough memory to load driver";
+    case -10: return "Invalid graphics mode for selected driver";
+    case -11: return "Graphics error";
+    case -12: return "Graphics I/O error";
+    default: break;
+    }
+    message_ = "Graphics error (" + std::to_string(errorcode) + ")";
+    return message_.c_str();
+}
+
+int Graphics::getmaxx() const noexcept { return active_ ? framebuffer_.width_px - 1 : 0; }
+int Graphics::getmaxy() const noexcept { return active_ ? framebuffer_.height_px - 1 : 0; }
+
+// The current position would become (0, 0) here; nothing of ours draws from it, so it
+// is not kept.
+void Graphics::setviewport(int left, int top, int right, int bottom, int clip) noexcept {
+    if (refuse_unless_active()) return;
+    if (left < 0 || left > right || right > getmaxx() || top < 0 || top > bottom || bottom > getmaxy()) {
+        result_ = general_error;
+        return;
+    }
+    viewport_ = {left, top, right, bottom, clip != 0};
+}
+
+void Graphics::clearviewport() noexcept {
+    if (refuse_unless_active()) return;
+    bool pixels_changed = false;
+    for (int y = viewport_.top; y <= viewport_.bottom; ++y) {
+        const auto row = framebuffer_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * framebuffer_.width_px;
+        const auto first = row + viewport_.left, last = row + viewport_.right + 1;
+        pixels_changed |= std::any_of(first, last, [](std::uint8_t p) { return p != 0; });
+        std::fill(first, last, std::uint8_t{0});
+    }
+    changed(pixels_changed);
+}
+
+void Graphics::rectangle(int left, int top, int right, int bottom) noexcept {
+    line(left, top, right, top);
+    line(right, top, right, bottom);
+    line(right, bottom, left, bottom);
+    line(left, bottom, left, top);
+}
+
+void Graphics::line(int x1, int y1, int x2, int y2) noexcept {
+    if (refuse_unless_active()) return;
+    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right, viewport_.bottom,
+                                framebuffer_);
+    const std::int64_t dx = viewport_.left, dy = viewport_.top;
+    changed(detail::draw_line(framebuffer_, clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, line_pattern_, colour_));
+}
+
+// Styles 0 to 3 have fixed patterns, 4 takes upattern; lines are one pixel thick.
+void Graphics::setlinestyle(int linestyle, unsigned upattern, int thickness) noexcept {
+    if (refuse_unless_active()) return;
+    if (linestyle < 0 || linestyle > user_line_style || thickness != 1) {
+        result_ = general_error;
+        return;
+    }
+    line_pattern_ = linestyle == user_line_style ? static_cast<std::uint16_t>(upattern) : line_patterns[linestyle];
+}
+
+void Graphics::settextjustify(int horiz, int vert) noexcept {
+    if (refuse_unless_active()) return;
+    if (horiz < 0 || horiz > 2 || vert < 0 || vert > 2) {
+        result_ = general_error;
+        return;
+    }
+    text_.horiz = horiz;
+    text_.vert = vert;
+}
+
+// Only the built-in bitmap font exists; sizes 1 to 10 magnify it.
+void Graphics::settextstyle(int font, int direction, int charsize) noexcept {
+    if (refuse_unless_active()) return;
+    if (font != 0 || direction < 0 || direction > 1 || charsize < 1 || charsize > 10) {
+        result_ = general_error;
+        return;
+    }
+    text_.direction = direction;
+    text_.size = charsize;
+}
+
+void Graphics::outtextxy(int x, int y, std::string_view text) noexcept {
+    if (refuse_unless_active()) return;
+    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right, viewport_.bottom,
+                                framebuffer_);
+    const detail::TextStyle style{text_.horiz, text_.vert, text_.direction, text_.size};
+    changed(detail::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left, std::int64_t{y} + viewport_.top,
+                              text, style, colour_));
+}
+
+void Graphics::getaspectratio(int* xasp, int* yasp) const noexcept {
+    if (xasp != nullptr) *xasp = mode_.x_aspect;
+    if (yasp != nullptr) *yasp = 10000;
+}
+
+unsigned Graphics::getpixel(int x, int y) const noexcept {
+    const std::int64_t sx = std::int64_t{x} + viewport_.left, sy = std::int64_t{y} + viewport_.top;
+    if (!active_ || sx < 0 || sy < 0 || sx >= framebuffer_.width_px || sy >= framebuffer_.height_px) return 0;
+    return framebuffer_.at(static_cast<int>(sx), static_cast<int>(sy));
+}
+
+void Graphics::closegraph() noexcept {
+    if (!active_) return;
+    active_ = false;
+    framebuffer_ = {};
+    mode_ = {};
+    viewport_ = {};
+    ++version_;
+}
+
+}  // namespace vpc
