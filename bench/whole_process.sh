@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Whole-process timing, headless: start, type a filter, F10, both screens dumped as PNG,
+# end; beside a program that only starts and ends the same front end. Each is run N
+# times back to back (one run is below /usr/bin/time's 10 ms resolution); peak memory
+# comes from /usr/bin/time on one run.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+runs=${RUNS:-200}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build/EGAVGA.BGI" "$work/"
+cd "$work"
+
+per_run_us() {  # command...: mean wall time of one run in microseconds
+    local start end
+    start=$(date +%s%N)
+    for _ in $(seq "$runs"); do "$@" >/dev/null 2>&1 || true; done
+    end=$(date +%s%N)
+    echo $(( (end - start) / runs / 1000 ))
+}
+peak_kib() { /usr/bin/time -f '%M' -o time.out "$@" >/dev/null 2>&1 || true; cat time.out; }
+
+program=("$build/filtresp-script" --keys "1 Down 1 Tab 1 F10 Enter Enter" --dump-dir d)
+baseline=("$build/bench/frontend_only" --keys "" --dump-dir d)
+prog_us=$(per_run_us "${program[@]}")
+base_us=$(per_run_us "${baseline[@]}")
+echo "whole run (form, F10, both screens as PNG, end): ${prog_us} us, peak $(peak_kib "${program[@]}") KiB"
+echo "front end start and end only:                    ${base_us} us, peak $(peak_kib "${baseline[@]}") KiB"
+awk -v p="$prog_us" -v b="$base_us" 'BEGIN { printf "ratio: %.2f\n", p / b }'
