@@ -1,0 +1,194 @@
+#define NCURSES_WIDECHAR 1
+#include "frontends/terminal/curses_screen.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string_view>
+
+#include "frontends/terminal/tty_io.h"
+#include "platform/detail/cp437.h"
+
+namespace vpc::terminal {
+
+namespace {
+
+// DECSCUSR shapes: the PC's cursor blinks.
+constexpr int blinking_block = 1;
+constexpr int blinking_underline = 3;
+
+FILE* open_copy(int fd, const char* mode) {
+    const int copy = dup(fd);
+    if (copy < 0) return nullptr;
+    FILE* file = fdopen(copy, mode);
+    if (file == nullptr) close(copy);
+    return file;
+}
+
+// Words of a line that fit in width columns, line after line.
+std::vector<std::string> wrapped(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& terminal_type) {
+    output_ = open_copy(output_fd, "w");
+    input_ = open_copy(input_fd, "r");
+    if (output_ != nullptr && input_ != nullptr) screen_ = newterm(terminal_type.c_str(), output_, input_);
+    if (screen_ == nullptr) {
+        if (output_ != nullptr) fclose(output_);
+        if (input_ != nullptr) fclose(input_);
+        throw std::runtime_error("cannot start the screen on terminal type '" + terminal_type + "'");
+    }
+    set_term(screen_);
+    // Keys are read by the front end, never by ncurses: without this, ncurses would
+    // hold back its output whenever a key is waiting.
+    typeahead(-1);
+    nonl();
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    if (has_colors() && start_color() == OK) depth_ = depth_of(COLORS);
+    if (const char* style = tigetstr(const_cast<char*>("Ss")); style != nullptr && style != reinterpret_cast<char*>(-1))
+        cursor_style_ = style;
+    const WindowSize size = window_size_of(output_fd);
+    set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
+}
+
+CursesScreen::~CursesScreen() {
+    end();
+    delscreen(screen_);
+    fclose(output_);
+    fclose(input_);
+}
+
+void CursesScreen::end() noexcept {
+    if (ended_) return;
+    ended_ = true;
+    endwin();
+}
+
+void CursesScreen::set_size(int columns, int rows) {
+    if (columns != COLS || rows != LINES) resize_term(rows, columns);
+    columns_ = COLS;
+    rows_ = LINES;
+    invalidate();
+}
+
+void CursesScreen::invalidate() {
+    clearok(curscr, TRUE);
+    shown_ = Shown::nothing;
+    cursor_known_ = false;
+}
+
+void CursesScreen::draw_cell(int column, int row, char32_t ch, const CellColours& colours) {
+    const wchar_t text[2] = {static_cast<wchar_t>(ch == 0 ? U' ' : ch), 0};
+    attr_t attributes = A_NORMAL;
+    if (colours.bold) attributes |= A_BOLD;
+    if (colours.blink) attributes |= A_BLINK;
+    if (colours.reverse) attributes |= A_REVERSE;
+    int pair = 0;
+    if (depth_ != ColourDepth::none) pair = std::max(alloc_pair(colours.foreground, colours.background), 0);
+    cchar_t cell{};
+    setcchar(&cell, text, attributes, 0, &pair);
+    mvwadd_wch(stdscr, row, column, &cell);
+}
+
+void CursesScreen::set_cursor(CursorShape shape) {
+    if (cursor_known_ && shape == cursor_) return;
+    cursor_known_ = true;
+    cursor_ = shape;
+    switch (shape) {
+        case CursorShape::hidden: curs_set(0); return;
+        case CursorShape::underline:
+            curs_set(1);
+            if (!cursor_style_.empty()) putp(tiparm(cursor_style_.c_str(), blinking_underline));
+            return;
+        case CursorShape::block:
+            if (cursor_style_.empty()) {
+                curs_set(2);
+            } else {
+                curs_set(1);
+                putp(tiparm(cursor_style_.c_str(), blinking_block));
+            }
+            return;
+    }
+}
+
+void CursesScreen::show_text(const TextScreen& text) {
+    if (!fits_text()) {
+        show_too_small();
+        return;
+    }
+    // Everything is put into ncurses' picture of the screen; ncurses compares it with
+    // what the terminal shows and sends the difference.
+    const bool redraw = shown_ != Shown::text;
+    if (redraw) werase(stdscr);
+    for (int row = 1; row <= text_rows; ++row) {
+        for (int column = 1; column <= text_columns; ++column) {
+            const Cell& cell = text.at(column, row);
+            Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
+            if (!redraw && cell == shown) continue;
+            shown = cell;
+            draw_cell(column - 1, row - 1, vpc::detail::cp437_to_unicode[cell.ch], cell_colours(cell.attr, depth_));
+        }
+    }
+    shown_ = Shown::text;
+    set_cursor(text.cursor_shape);
+    wmove(stdscr, text.cursor_row - 1, text.cursor_column - 1);
+    wrefresh(stdscr);
+}
+
+void CursesScreen::show_too_small() {
+    if (shown_ == Shown::message) return;
+    werase(stdscr);
+    const std::string message = "filtresp needs a terminal of at least " + std::to_string(text_columns) + " x " +
+                                std::to_string(text_rows) + " characters; this one has " + std::to_string(columns_) +
+                                " x " + std::to_string(rows_) + ". Enlarge it to go on. Ctrl-C ends the program.";
+    int row = 0;
+    for (const std::string& line : wrapped(message, columns_)) {
+        if (row >= rows_) break;
+        mvwaddnstr(stdscr, row++, 0, line.c_str(), columns_);
+    }
+    set_cursor(CursorShape::hidden);
+    wrefresh(stdscr);
+    shown_ = Shown::message;
+}
+
+void CursesScreen::show_symbols(const SymbolPicture& art) {
+    werase(stdscr);
+    for (int row = 0; row < art.rows && row < rows_; ++row)
+        for (int column = 0; column < art.columns && column < columns_; ++column) {
+            const SymbolCell& cell = art.at(column, row);
+            draw_cell(column, row, cell.ch, pc_colours(cell.foreground, cell.background, depth_));
+        }
+    set_cursor(CursorShape::hidden);
+    wrefresh(stdscr);
+    shown_ = Shown::other;
+}
+
+void CursesScreen::show_blank() {
+    werase(stdscr);
+    set_cursor(CursorShape::hidden);
+    wrefresh(stdscr);
+    shown_ = Shown::other;
+}
+
+void CursesScreen::bell() { beep(); }
+
+}  // namespace vpc::terminal

@@ -1,0 +1,63 @@
+#pragma once
+// The terminal's cells through ncursesw: the 80x25 text screen in the top-left corner,
+// the message when the terminal is too small, symbol art. ncurses keeps what the
+// terminal shows and sends only the cells that changed.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "frontends/terminal/colours.h"
+#include "frontends/terminal/images.h"
+#include "platform/console_device.h"
+
+struct screen;
+
+namespace vpc::terminal {
+
+class CursesScreen {
+public:
+    // Throws std::runtime_error when ncurses cannot start on the terminal.
+    CursesScreen(int input_fd, int output_fd, const std::string& terminal_type);
+    ~CursesScreen();
+    CursesScreen(const CursesScreen&) = delete;
+    CursesScreen& operator=(const CursesScreen&) = delete;
+
+    void end() noexcept;  // hands the terminal back; later calls do nothing
+
+    void set_size(int columns, int rows);  // what the terminal now has; redraws later
+    int columns() const noexcept { return columns_; }
+    int rows() const noexcept { return rows_; }
+    ColourDepth depth() const noexcept { return depth_; }
+    bool fits_text() const noexcept { return columns_ >= text_columns && rows_ >= text_rows; }
+
+    // The text screen, or the message asking for a larger terminal.
+    void show_text(const TextScreen& text);
+    void show_symbols(const SymbolPicture& art);
+    // An empty screen, cursor hidden, everything sent: an image is written next.
+    void show_blank();
+    // Something other than ncurses drew on the terminal: redraw every cell next time.
+    void invalidate();
+    void bell();
+
+private:
+    void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
+    void show_too_small();
+    void set_cursor(CursorShape shape);
+
+    struct screen* screen_ = nullptr;
+    FILE* output_ = nullptr;
+    FILE* input_ = nullptr;
+    bool ended_ = false;
+    int columns_ = 0;
+    int rows_ = 0;
+    ColourDepth depth_ = ColourDepth::none;
+    std::string cursor_style_;  // terminfo Ss, the cursor shape, when the terminal has it
+
+    enum class Shown { nothing, text, message, other };
+    Shown shown_ = Shown::nothing;
+    std::array<Cell, text_columns * text_rows> shown_cells_{};
+    CursorShape cursor_ = CursorShape::block;
+    bool cursor_known_ = false;
+};
+
+}  // namespace vpc::terminal

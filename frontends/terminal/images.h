@@ -1,0 +1,46 @@
+#pragma once
+// The graphics screen in the forms a terminal can show: a picture scaled to the
+// terminal's pixels, as a sixel image, as a kitty image, or as symbol art in cells.
+// Pure functions of the framebuffer; writing the bytes is the caller's.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics_device.h"
+
+namespace vpc::terminal {
+
+// The framebuffer at another size. Shrinking keeps one-pixel lines: a target pixel takes
+// the most frequent non-background colour of the pixels it covers.
+Framebuffer scale_picture(const Framebuffer& source, int width_px, int height_px);
+
+// A DCS sixel string with the PC palette in colour registers 0 to 15, one register per
+// colour number, pixels 1:1, every pixel painted (colour 0 included).
+std::string sixel_image(const Framebuffer& picture);
+
+// A kitty graphics-protocol image (PNG, id 1) shown at the cursor over columns x rows
+// cells, replacing an earlier image 1. Quiet: the terminal sends no answer.
+std::string kitty_image(const Framebuffer& picture, int columns, int rows);
+std::string kitty_delete();  // removes image 1 from the screen
+
+struct SymbolCell {
+    char32_t ch = U' ';
+    std::uint8_t foreground = 7;  // PC colour numbers
+    std::uint8_t background = 0;
+    bool operator==(const SymbolCell&) const = default;
+};
+
+struct SymbolPicture {
+    int columns = 0;
+    int rows = 0;
+    std::vector<SymbolCell> cells;  // row after row
+    const SymbolCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row) * columns + column]; }
+};
+
+enum class SymbolSet { unicode_blocks, half_blocks };
+
+// Symbol art of columns x rows cells made by chafa from the picture. The picture should
+// be 8 x 8 pixels a cell, the grid chafa matches against, so nothing is resampled twice.
+SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols);
+
+}  // namespace vpc::terminal

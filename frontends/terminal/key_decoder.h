@@ -1,0 +1,62 @@
+#pragma once
+// Terminal input bytes become PC key codes: a character code, or 0 followed by a scan
+// code for function and cursor keys. Decisions only: the decoder owns no descriptor and
+// reads no clock; the caller passes the bytes and the milliseconds since its last call.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vpc::terminal {
+
+// A byte the program has no use for (code page 437's no-break space): what a key
+// without a PC counterpart, or pasted text, becomes. The form beeps at it; a plot
+// screen takes it as the key that goes on.
+inline constexpr int refused_key = 0xFF;
+
+// Ctrl-C arrives as this character code in raw mode, as getch gives it on a PC.
+inline constexpr int ctrl_c_key = 3;
+
+struct PixelSize {
+    int width_px = 0;
+    int height_px = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+class KeyDecoder {
+public:
+    // A lone Escape is told from the start of a sequence by the silence after it. Terminals
+    // send a key's sequence in one write, so even over ssh its bytes arrive together.
+    static constexpr int escape_timeout_ms = 50;
+
+    // Decodes bytes that arrived elapsed_ms after the previous call. An incomplete
+    // sequence waits for its remaining bytes until escape_timeout_ms have passed.
+    std::vector<int> feed(std::string_view bytes, int elapsed_ms);
+
+    // How long the caller may wait before calling feed again so that a pending lone
+    // Escape is delivered in time; -1 when nothing is pending.
+    int wait_limit_ms() const noexcept;
+
+    // Answers of the terminal, which are never keys: the parameters of its primary
+    // device-attributes reply (after "ESC [ ?", before "c"), and its text area in pixels
+    // (the XTWINOPS 14 reply).
+    const std::optional<std::string>& device_attributes() const noexcept { return device_attributes_; }
+    const std::optional<PixelSize>& text_area() const noexcept { return text_area_; }
+
+private:
+    std::size_t decode_one(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t decode_escape(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t decode_csi(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t decode_ss3(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t decode_utf8(std::string_view input, bool timed_out, std::vector<int>& keys) const;
+    std::size_t skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys);
+
+    std::string pending_;
+    int pending_age_ms_ = 0;
+    bool in_paste_ = false;
+    bool paste_had_text_ = false;
+    std::optional<std::string> device_attributes_;
+    std::optional<PixelSize> text_area_;
+};
+
+}  // namespace vpc::terminal

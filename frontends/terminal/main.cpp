@@ -1,0 +1,57 @@
+// filtresp in the user's terminal.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+#include "driver/filtresp.h"
+#include "frontends/terminal/image_kind.h"
+#include "frontends/terminal/terminal_frontend.h"
+#include "frontends/terminal/terminal_session.h"
+#include "platform/machine.h"
+#include "platform/settings.h"
+
+namespace {
+
+// Wrong settings and a missing terminal are the caller's to fix; the status says so.
+constexpr int usage_status = 2;
+
+int refuse(std::string_view message) {
+    std::fprintf(stderr, "filtresp: %.*s\n", static_cast<int>(message.size()), message.data());
+    return usage_status;
+}
+
+// The screen is drawn in UTF-8 (box drawing, the PC's symbols), whatever character
+// set the locale names; only the character type is set, so number formats stay C.
+void use_utf8_characters() {
+    const char* const chosen = std::setlocale(LC_CTYPE, "");
+    if (chosen == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+int main(int, char**, char** envp) {
+    const vpc::Environment environment = vpc::environment_of(envp);
+    const vpc::SettingsResult settings = vpc::settings_from(environment);
+    if (!settings.settings) return refuse(settings.error);
+    const vpc::terminal::ImageSettingResult image = vpc::terminal::image_setting_from(environment);
+    if (!image.setting) return refuse(image.error);
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
+        return refuse("standard input and output must be a terminal");
+    const auto term = environment.find("TERM");
+    if (term == environment.end() || term->second.empty()) return refuse("TERM is not set: the terminal's type is needed");
+    use_utf8_characters();
+
+    try {
+        vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
+        vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment, *image.setting);
+        vpc::Machine machine(frontend, *settings.settings);
+        const vpc::MachineScope scope(machine);
+        return filtresp::main();
+    } catch (const std::exception& error) {
+        return refuse(error.what());
+    }
+}

@@ -1,0 +1,193 @@
+#include "frontends/terminal/terminal_frontend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include "frontends/terminal/images.h"
+#include "frontends/terminal/tty_io.h"
+
+namespace vpc::terminal {
+
+namespace {
+
+// The text area's pixel size first, so that its answer is in before the
+// device-attributes answer that every terminal gives and that ends the wait.
+constexpr std::string_view questions = "\x1b[14t\x1b[c";
+
+const std::string& terminal_type_of(const Environment& environment) {
+    static const std::string none;
+    const auto found = environment.find("TERM");
+    return found == environment.end() ? none : found->second;
+}
+
+}  // namespace
+
+TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int output_fd,
+                                   const Environment& environment, ImageSetting image_setting)
+    : session_(session),
+      input_fd_(input_fd),
+      output_fd_(output_fd),
+      screen_(input_fd, output_fd, terminal_type_of(environment)),
+      last_feed_ms_(monotonic_ms()) {
+    // The answers are only needed to choose among images.
+    if (image_setting == ImageSetting::automatic || image_setting == ImageSetting::sixel ||
+        image_setting == ImageSetting::kitty) {
+        write_all(output_fd_, questions);
+        collect(monotonic_ms() + answer_timeout_ms, Until::answer);
+    }
+    image_kind_ = choose_image_kind(environment, image_setting, decoder_.device_attributes());
+    symbol_set_ = is_linux_console(environment) ? SymbolSet::half_blocks : SymbolSet::unicode_blocks;
+
+    const WindowSize size = window_size_of(output_fd_);
+    const PixelSize area = size.text_area.width_px > 0 ? size.text_area : decoder_.text_area().value_or(PixelSize{});
+    if (area.width_px > 0 && area.height_px > 0 && size.columns > 0 && size.rows > 0)
+        cell_px_ = {area.width_px / size.columns, area.height_px / size.rows};
+}
+
+// Reads what the terminal sends until the deadline, or until a key or the answer to
+// the questions is in. False once no key will ever come.
+bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
+    while (true) {
+        if (ending_signal_ == 0) ending_signal_ = session_.terminating_signal();
+        if (ending_signal_ != 0) return false;
+        if (session_.take_resize()) resize();
+        if (until == Until::key && !held_.empty()) return true;
+        if (until == Until::answer && decoder_.device_attributes()) return true;
+
+        std::int64_t now = monotonic_ms();
+        std::int64_t wait = std::max<std::int64_t>(deadline_ms - now, 0);
+        if (const int limit = decoder_.wait_limit_ms(); limit >= 0)
+            wait = std::clamp<std::int64_t>(limit - (now - last_feed_ms_), 0, wait);
+        pollfd fds[2] = {{input_fd_, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
+        const int ready = poll(fds, 2, static_cast<int>(wait));
+        if (ready < 0 && errno != EINTR) {
+            ending_signal_ = SIGHUP;
+            return false;
+        }
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) session_.drain_wakes();
+
+        std::string bytes;
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char buffer[4096];
+            const ssize_t count = ::read(input_fd_, buffer, sizeof buffer);
+            if (count > 0) {
+                bytes.assign(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+                ending_signal_ = SIGHUP;  // the terminal is gone
+                return false;
+            }
+        }
+        now = monotonic_ms();
+        const int pending_limit = decoder_.wait_limit_ms();
+        if (!bytes.empty() || (pending_limit >= 0 && now - last_feed_ms_ >= pending_limit)) {
+            accept(decoder_.feed(bytes, static_cast<int>(now - last_feed_ms_)));
+            last_feed_ms_ = now;
+        }
+        if (ending_signal_ != 0) return false;
+        if (until == Until::key && !held_.empty()) return true;
+        if (now >= deadline_ms) return true;
+    }
+}
+
+// Ctrl-C ends the program as an interrupt would in a cooked terminal, at once, keys
+// typed before it included. Keys typed while the screen cannot be seen are dropped:
+// nothing changes that the person cannot see.
+void TerminalFrontend::accept(const std::vector<int>& keys) {
+    for (const int key : keys) {
+        if (key == ctrl_c_key) {
+            ending_signal_ = SIGINT;
+            held_.clear();
+            return;
+        }
+        if (!in_graphics_ && !screen_.fits_text()) continue;
+        held_.push_back(static_cast<std::uint8_t>(key));
+    }
+}
+
+bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+    const bool more = collect(monotonic_ms() + std::max(timeout_ms, 0), Until::key);
+    if (!more) return false;
+    keys.insert(keys.end(), held_.begin(), held_.end());
+    held_.clear();
+    return true;
+}
+
+// Keys typed during the pause are kept for the next read.
+void TerminalFrontend::pause(unsigned milliseconds) { collect(monotonic_ms() + milliseconds, Until::deadline); }
+
+// A terminal has one sound: the bell, once when a tone starts.
+void TerminalFrontend::tone(unsigned frequency_hz) {
+    if (frequency_hz > 0 && tone_hz_ == 0) screen_.bell();
+    tone_hz_ = frequency_hz;
+}
+
+void TerminalFrontend::present(const Display& display) {
+    text_ = &display.text;
+    framebuffer_ = display.graphics;
+    if (display.graphics != nullptr) {
+        const bool fresh = !in_graphics_;
+        in_graphics_ = true;
+        if (fresh || display.graphics_version != shown_graphics_version_) show_graphics(fresh);
+        shown_graphics_version_ = display.graphics_version;
+        return;
+    }
+    if (in_graphics_) {
+        in_graphics_ = false;
+        if (image_kind_ == ImageKind::kitty) write_all(output_fd_, kitty_delete());
+        screen_.invalidate();
+    }
+    screen_.show_text(display.text);
+}
+
+PixelSize TerminalFrontend::text_area() const noexcept {
+    const WindowSize size = window_size_of(output_fd_);
+    if (size.text_area.width_px > 0 && size.text_area.height_px > 0) return size.text_area;
+    return {cell_px_.width_px * screen_.columns(), cell_px_.height_px * screen_.rows()};
+}
+
+// fresh: the terminal shows something else; an image is laid on an empty screen.
+void TerminalFrontend::show_graphics(bool fresh) {
+    const PictureFit fit = fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area());
+    const Framebuffer picture = scale_picture(*framebuffer_, fit.width_px, fit.height_px);
+    switch (image_kind_) {
+        case ImageKind::symbols:
+            screen_.show_symbols(symbol_picture(picture, fit.columns, fit.rows, symbol_set_));
+            return;
+        case ImageKind::sixel:
+            if (fresh) screen_.show_blank();
+            write_all(output_fd_, "\x1b[H" + sixel_image(picture));
+            return;
+        case ImageKind::kitty:
+            if (fresh) screen_.show_blank();
+            write_all(output_fd_, "\x1b[H" + kitty_image(picture, fit.columns, fit.rows));
+            return;
+    }
+}
+
+void TerminalFrontend::resize() {
+    const WindowSize size = window_size_of(output_fd_);
+    if (size.columns <= 0 || size.rows <= 0) return;
+    screen_.set_size(size.columns, size.rows);
+    if (size.text_area.width_px > 0 && size.text_area.height_px > 0)
+        cell_px_ = {size.text_area.width_px / size.columns, size.text_area.height_px / size.rows};
+    if (in_graphics_ && framebuffer_ != nullptr)
+        show_graphics(true);
+    else if (text_ != nullptr)
+        screen_.show_text(*text_);
+}
+
+void TerminalFrontend::leave(int) noexcept {
+    screen_.end();
+    session_.restore();
+}
+
+void TerminalFrontend::input_ended() noexcept {
+    screen_.end();
+    session_.end_by_signal(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
+}
+
+}  // namespace vpc::terminal

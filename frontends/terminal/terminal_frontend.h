@@ -1,0 +1,67 @@
+#pragma once
+// The virtual PC in the user's terminal: the display through ncurses (text, symbol art)
+// or as sixel or kitty images, keys through the key decoder, the speaker as the bell.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/curses_screen.h"
+#include "frontends/terminal/image_kind.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/terminal_session.h"
+#include "platform/frontend.h"
+#include "platform/settings.h"
+
+namespace vpc::terminal {
+
+class TerminalFrontend final : public Frontend {
+public:
+    // Starts the screen and asks the terminal what it can show (an answer is awaited
+    // for answer_timeout_ms at most). Throws std::runtime_error when the screen cannot
+    // start; the session then restores the terminal.
+    TerminalFrontend(TerminalSession& session, int input_fd, int output_fd, const Environment& environment,
+                     ImageSetting image_setting);
+    TerminalFrontend(const TerminalFrontend&) = delete;
+    TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+    static constexpr int answer_timeout_ms = 500;
+
+    ImageKind image_kind() const noexcept { return image_kind_; }
+
+    void present(const Display& display) override;
+    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    void tone(unsigned frequency_hz) override;
+    void pause(unsigned milliseconds) override;
+    void leave(int status) noexcept override;
+    [[noreturn]] void input_ended() noexcept override;
+
+private:
+    enum class Until { key, deadline, answer };
+    bool collect(std::int64_t deadline_ms, Until until);
+    void accept(const std::vector<int>& keys);
+    void resize();
+    void show_graphics(bool fresh);
+    PixelSize text_area() const noexcept;
+
+    TerminalSession& session_;
+    int input_fd_;
+    int output_fd_;
+    CursesScreen screen_;
+    KeyDecoder decoder_;
+    std::int64_t last_feed_ms_ = 0;
+    std::deque<std::uint8_t> held_;  // keys read while the program was not waiting for them
+    int ending_signal_ = 0;          // set once no key will come: Ctrl-C, a signal, a hang-up
+
+    ImageKind image_kind_ = ImageKind::symbols;
+    SymbolSet symbol_set_ = SymbolSet::unicode_blocks;
+    PixelSize cell_px_;  // one cell's pixels, zero while unknown
+
+    const TextScreen* text_ = nullptr;
+    const Framebuffer* framebuffer_ = nullptr;
+    bool in_graphics_ = false;
+    std::uint64_t shown_graphics_version_ = 0;
+    unsigned tone_hz_ = 0;
+};
+
+}  // namespace vpc::terminal

@@ -1,0 +1,217 @@
+#include "frontends/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vpc::terminal {
+namespace {
+
+constexpr int refused = refused_key;
+
+TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"F1, xterm and tmux", "\x1bOP", {0, 59}},
+        {"F4, xterm", "\x1bOS", {0, 62}},
+        {"F5, xterm", "\x1b[15~", {0, 63}},
+        {"F10, xterm", "\x1b[21~", {0, 68}},
+        {"F11, xterm", "\x1b[23~", {0, 133}},
+        {"F12, xterm", "\x1b[24~", {0, 134}},
+        {"F1, rxvt and VT220", "\x1b[11~", {0, 59}},
+        {"F5, rxvt", "\x1b[15~", {0, 63}},
+        {"F1, Linux console", "\x1b[[A", {0, 59}},
+        {"F5, Linux console", "\x1b[[E", {0, 63}},
+        {"F6, Linux console", "\x1b[17~", {0, 64}},
+        {"Up", "\x1b[A", {0, 72}},
+        {"Down", "\x1b[B", {0, 80}},
+        {"Right", "\x1b[C", {0, 77}},
+        {"Left", "\x1b[D", {0, 75}},
+        {"Up, application cursor mode", "\x1bOA", {0, 72}},
+        {"Home, xterm", "\x1b[H", {0, 71}},
+        {"End, xterm", "\x1b[F", {0, 79}},
+        {"Home, application mode", "\x1bOH", {0, 71}},
+        {"Home, VT220 and tmux", "\x1b[1~", {0, 71}},
+        {"End, VT220 and tmux", "\x1b[4~", {0, 79}},
+        {"Home, rxvt", "\x1b[7~", {0, 71}},
+        {"End, rxvt", "\x1b[8~", {0, 79}},
+        {"Insert", "\x1b[2~", {0, 82}},
+        {"Delete", "\x1b[3~", {0, 83}},
+        {"Page Up", "\x1b[5~", {0, 73}},
+        {"Page Down", "\x1b[6~", {0, 81}},
+        {"Shift-Tab", "\x1b[Z", {0, 15}},
+        {"Enter as CR", "\r", {13}},
+        {"Enter as LF", "\n", {13}},
+        {"keypad Enter, application mode", "\x1bOM", {13}},
+        {"keypad 7, application mode", "\x1bOw", {'7'}},
+        {"Tab", "\t", {9}},
+        {"Backspace sent as ^H", "\b", {8}},
+        {"Backspace sent as DEL", "\x7f", {8}},
+        {"printable characters as themselves", "1.5-+a Z~", {'1', '.', '5', '-', '+', 'a', ' ', 'Z', '~'}},
+        {"Ctrl-C as its character code", "\x03", {3}},
+        {"Ctrl-A as its character code, as on a PC", "\x01", {1}},
+        {"Ctrl-@ as 0 and 3, as on a PC", std::string(1, '\0'), {0, 3}},
+        {"Escape then a key: Escape Escape", "\x1b\x1b[A", {27, 0, 72}},
+        {"several keys in one read", "1\x1bOP\x1b[21~\t", {'1', 0, 59, 0, 68, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, /*elapsed_ms=*/0), c.keys);
+    }
+}
+
+// xterm's modifier parameter. Shift leaves the grey cursor keys as they are on a PC;
+// the PC has codes of its own for Ctrl and Alt with them and with function keys, and
+// none for combinations.
+TEST(KeyDecoder, ModifiedKeysBecomeThePcCodesOrRefused) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"Shift-Up", "\x1b[1;2A", {0, 72}},
+        {"Ctrl-Left", "\x1b[1;5D", {0, 115}},
+        {"Ctrl-Right", "\x1b[1;5C", {0, 116}},
+        {"Alt-Up", "\x1b[1;3A", {0, 152}},
+        {"Ctrl-Home", "\x1b[1;5H", {0, 119}},
+        {"Ctrl-Page Down", "\x1b[6;5~", {0, 118}},
+        {"Shift-F1", "\x1b[1;2P", {0, 84}},
+        {"Shift-F1, old xterm", "\x1bO2P", {0, 84}},
+        {"Ctrl-F10", "\x1b[21;5~", {0, 103}},
+        {"Alt-F5", "\x1b[15;3~", {0, 108}},
+        {"Shift-F12", "\x1b[24;2~", {0, 136}},
+        {"Shift-Up, rxvt", "\x1b[a", {0, 72}},
+        {"Ctrl-Left, rxvt", "\x1bOd", {0, 115}},
+        {"Ctrl-Delete, rxvt", "\x1b[3^", {0, 147}},
+        {"Shift-Insert, rxvt", "\x1b[2$", {0, 82}},
+        {"Ctrl-Shift-Up has no PC code", "\x1b[1;6A", {refused}},
+        {"Meta-F1 has no PC code", "\x1b[1;9P", {refused}},
+        {"Alt with a character", "\x1bx", {refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, 0), c.keys);
+    }
+}
+
+// Nothing a terminal sends may crash the decoder or reach a field: what a person typed
+// without a PC counterpart is one refused key, what the terminal says on its own is
+// nothing at all.
+TEST(KeyDecoder, JunkIsRefusedOrDropped) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"a letter of the PC's code page, as its code", "\xc3\xa9", {130}},
+        {"a letter the PC's code page lacks", "\xc5\x82", {refused}},
+        {"an emoji", "\xf0\x9f\x98\x80", {refused}},
+        {"a stray continuation byte", "\x80", {refused}},
+        {"a broken encoding, the next key survives", "\xc3" "1", {refused, '1'}},
+        {"an unknown function key", "\x1b[25~", {refused}},
+        {"an unknown final letter", "\x1b[5z", {refused}},
+        {"an unknown SS3 key", "\x1bOz", {refused}},
+        {"a kitty keyboard report", "\x1b[97;5u", {refused}},
+        {"the device-attributes answer", "\x1b[?63;1;2;4;6c", {}},
+        {"the secondary device-attributes answer", "\x1b[>41;379;0c", {}},
+        {"a text-area size answer", "\x1b[4;400;640t", {}},
+        {"an X10 mouse report", "\x1b[M #!", {}},
+        {"an SGR mouse report", "\x1b[<0;12;5M\x1b[<0;12;5m", {}},
+        {"focus in and out", "\x1b[I\x1b[O", {}},
+        {"an OSC answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {}},
+        {"an OSC answer ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {}},
+        {"a kitty graphics answer", "\x1b_Gi=1;OK\x1b\\", {}},
+        {"a DCS answer", "\x1bP1$r0m\x1b\\", {}},
+        {"pasted text is one refused key", "\x1b[200~12.5\r3\x1b[201~", {refused}},
+        {"an empty paste is nothing", "\x1b[200~\x1b[201~", {}},
+        {"a key after a paste is a key", "\x1b[200~x\x1b[201~" "7", {refused, '7'}},
+        {"a sequence broken off by a control byte", "\x1b[1\x03", {refused, 3}},
+        {"an overlong sequence", "\x1b[" + std::string(100, '1') + "~", {refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, 0), c.keys);
+    }
+}
+
+TEST(KeyDecoder, EveryByteValueAloneIsDecodedWithoutLoss) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        KeyDecoder decoder;
+        const std::vector<int> now = decoder.feed(std::string(1, static_cast<char>(byte)), 0);
+        const std::vector<int> later = decoder.feed("", KeyDecoder::escape_timeout_ms);
+        EXPECT_FALSE(now.empty() && later.empty());
+        EXPECT_EQ(decoder.wait_limit_ms(), -1);
+    }
+}
+
+struct Step {
+    std::string bytes;
+    int elapsed_ms;
+};
+
+std::vector<int> feed_steps(KeyDecoder& decoder, const std::vector<Step>& steps) {
+    std::vector<int> keys;
+    for (const Step& step : steps) {
+        const std::vector<int> more = decoder.feed(step.bytes, step.elapsed_ms);
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+    return keys;
+}
+
+// A sequence split across reads is joined while its bytes follow closely; a lone Escape
+// is Escape once the silence after it is longer than any terminal's pause in a sequence.
+TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> keys;
+    };
+    const int wait = KeyDecoder::escape_timeout_ms;
+    const Case cases[] = {
+        {"Escape alone, not yet", {{"\x1b", 0}, {"", wait - 1}}, {}},
+        {"Escape alone, after the timeout", {{"\x1b", 0}, {"", wait}}, {27}},
+        {"Escape split from its sequence", {{"\x1b", 0}, {"[21~", 10}}, {0, 68}},
+        {"a sequence split in three", {{"\x1b[", 0}, {"2", 5}, {"1~", 5}}, {0, 68}},
+        {"the time adds up across reads", {{"\x1b[", 0}, {"", wait / 2}, {"", wait / 2}}, {refused}},
+        {"Escape, silence, then a digit", {{"\x1b", 0}, {"1", wait}}, {27, '1'}},
+        {"a UTF-8 letter split", {{"\xc3", 0}, {"\xa9", 1}}, {130}},
+        {"a UTF-8 letter cut short", {{"\xc3", 0}, {"", wait}}, {refused}},
+        {"an unfinished answer is dropped", {{"\x1b]11;rgb:00", 0}, {"", wait}}, {}},
+        {"a paste's end marker split", {{"\x1b[200~abc\x1b[20", 0}, {"1~", 1}, {"9", 1}}, {refused, '9'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        EXPECT_EQ(feed_steps(decoder, c.steps), c.keys);
+    }
+}
+
+TEST(KeyDecoder, WaitLimitTellsHowLongAnEscapeMayWait) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder.wait_limit_ms(), -1);
+    decoder.feed("\x1b", 0);
+    EXPECT_EQ(decoder.wait_limit_ms(), KeyDecoder::escape_timeout_ms);
+    decoder.feed("", 20);
+    EXPECT_EQ(decoder.wait_limit_ms(), KeyDecoder::escape_timeout_ms - 20);
+    decoder.feed("", 40);
+    EXPECT_EQ(decoder.wait_limit_ms(), -1);
+}
+
+TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0), (std::vector<int>{'5', '6'}));
+    ASSERT_TRUE(decoder.device_attributes().has_value());
+    EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
+    EXPECT_EQ(decoder.text_area(), (PixelSize{480, 325}));
+}
+
+}  // namespace
+}  // namespace vpc::terminal
