@@ -59,6 +59,13 @@ public:
     void write_char_attr(std::uint8_t ch, std::uint8_t attr, int count) noexcept;
 
 private:
+    void put(Cell& cell, Cell value) noexcept;
+    void move_cursor(int column, int row) noexcept;
+    void fill(int left, int top, int right, int bottom, Cell value) noexcept;
+    void scroll_up(int left, int top, int right, int bottom, std::uint8_t blank_attr) noexcept;
+    void window_line_feed() noexcept;
+    void screen_line_feed() noexcept;
+
     Speaker& speaker_;
     TextScreen screen_;
     std::uint64_t version_ = 1;

@@ -34,6 +34,8 @@ public:
     bool kbhit() noexcept;
     void delay(unsigned milliseconds) noexcept;
 
+    // Flushes the printer, presents the last screen, lets the front end put the real
+    // display back, and ends the process with status.
     [[noreturn]] void exit(int status) noexcept;
 
     static constexpr int poll_timeout_ms = 50;
@@ -48,6 +50,13 @@ private:
     Graphics graphics_;
     PrinterPort printer_;
     std::deque<std::uint8_t> keys_;
+    bool input_over_ = false;  // read_keys said no key will come; the queue may still hold some
+
+    // What the front end was last shown; version 0 is never a device's, so the first
+    // present() always sends.
+    std::uint64_t presented_text_version_ = 0;
+    std::uint64_t presented_graphics_version_ = 0;
+    bool presented_graphics_ = false;
 };
 
 // Installs a machine as the one the program's calls reach, for the scope's lifetime.

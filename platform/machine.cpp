@@ -1,0 +1,70 @@
+#include "platform/machine.h"
+
+#include <cstdlib>
+
+namespace vpc {
+
+Machine::Machine(Frontend& frontend, const Settings& settings)
+    : frontend_(frontend), speaker_(frontend), console_(speaker_), printer_(settings.printer_path) {}
+
+Display Machine::display() const noexcept {
+    return Display{console_.screen(), console_.version(),
+                   graphics_.active() ? &graphics_.framebuffer() : nullptr, graphics_.version()};
+}
+
+void Machine::present() noexcept {
+    const bool graphics = graphics_.active();
+    if (console_.version() == presented_text_version_ && graphics_.version() == presented_graphics_version_ &&
+        graphics == presented_graphics_)
+        return;
+    presented_text_version_ = console_.version();
+    presented_graphics_version_ = graphics_.version();
+    presented_graphics_ = graphics;
+    frontend_.present(display());
+}
+
+// Whoever is about to wait for a person must let them see the screen and hold the
+// printout: the wait may be the last thing the program does.
+void Machine::prepare_to_wait() noexcept {
+    printer_.flush();
+    present();
+}
+
+// Called right after prepare_to_wait, so the printout is already out when input ends.
+bool Machine::fetch_keys(int timeout_ms) noexcept {
+    if (!input_over_) input_over_ = !frontend_.read_keys(keys_, timeout_ms);
+    if (keys_.empty() && input_over_) frontend_.input_ended();
+    return !keys_.empty();
+}
+
+int Machine::getch() noexcept {
+    while (keys_.empty()) {
+        prepare_to_wait();
+        fetch_keys(poll_timeout_ms);
+    }
+    const int key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+// A program that polls kbhit in a tight loop sleeps in the front end for up to the
+// timeout on each call instead of spinning.
+bool Machine::kbhit() noexcept {
+    if (!keys_.empty()) return true;
+    prepare_to_wait();
+    return fetch_keys(poll_timeout_ms);
+}
+
+void Machine::delay(unsigned milliseconds) noexcept {
+    present();
+    frontend_.pause(milliseconds);
+}
+
+void Machine::exit(int status) noexcept {
+    printer_.flush();
+    present();
+    frontend_.leave(status);
+    std::exit(status);
+}
+
+}  // namespace vpc

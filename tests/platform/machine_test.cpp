@@ -1,0 +1,161 @@
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/runtime.h"
+#include "platform/speaker.h"
+
+namespace platform_test {
+namespace {
+
+using Keyboard = MachineTest;
+using Machine = MachineTest;
+using Keyboard_DeathTest = MachineTest;
+using Machine_DeathTest = MachineTest;
+
+constexpr int poll_ms = vpc::Machine::poll_timeout_ms;
+
+// Each kbhit without a queued key is one wait in the front end with the timeout: a
+// tight kbhit loop sleeps there instead of spinning.
+TEST_F(Keyboard, KbhitWaitsOnceWithTheTimeoutAndConsumesNothing) {
+    frontend_.key_batches = {{}, {}, {'a'}};
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_EQ(kbhit(), 0);
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(frontend_.read_timeouts_ms, (std::vector<int>{poll_ms, poll_ms, poll_ms}));
+}
+
+TEST_F(Keyboard, GetchSleepsThroughTimeoutsUntilAKeyComes) {
+    frontend_.key_batches = {{}, {}, {'x', 'y'}};
+    EXPECT_EQ(getch(), 'x');
+    EXPECT_EQ(getch(), 'y');
+    EXPECT_EQ(frontend_.read_timeouts_ms, (std::vector<int>{poll_ms, poll_ms, poll_ms}));
+}
+
+TEST_F(Keyboard, FunctionKeyArrivesAsZeroThenItsScanCode) {
+    frontend_.key_batches = {{0, 59}, {13}};
+    EXPECT_EQ(getch(), 0);
+    EXPECT_NE(kbhit(), 0);
+    EXPECT_EQ(getch(), 59);
+    EXPECT_EQ(getch(), 13);
+    EXPECT_EQ(frontend_.read_timeouts_ms.size(), 2u);
+}
+
+TEST_F(Keyboard_DeathTest, EndOfInputFlushesThePrinterAndEndsInTheFrontEnd) {
+    EXPECT_EXIT(
+        {
+            pc::fprintf(pc::stdprn, "job");
+            getch();
+        },
+        testing::ExitedWithCode(RecordingFrontend::input_ended_status), "input ended");
+    EXPECT_EQ(printed(), "job");
+}
+
+// A front end may hand over its last keys together with "no more": they still count.
+TEST_F(Keyboard_DeathTest, KeysDeliveredWithTheEndAreReadFirst) {
+    frontend_.key_batches = {{'a', 'b'}};
+    frontend_.last_batch_ends_input = true;
+    EXPECT_EXIT(
+        {
+            const int a = getch();
+            const int b = getch();
+            std::fprintf(stderr, "%c%c\n", a, b);
+            kbhit();
+        },
+        testing::ExitedWithCode(RecordingFrontend::input_ended_status), "ab\ninput ended");
+}
+
+// Presenting on every wait would resend an unchanged screen twenty times a second.
+TEST_F(Machine, PresentsBeforeAWaitOnlyWhenSomethingVisibleChanged) {
+    {
+        std::ofstream driver(scratch_.path() / "EGAVGA.BGI");
+        driver << "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
+    }
+    const std::string driver_directory = scratch_.path().string();
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        bool presents;
+        bool graphics;  // what the front end was last shown
+    };
+    std::vector<std::uint8_t> cells(8, 0);
+    const Step steps[] = {
+        {"the first wait shows the screen", [] {}, true, false},
+        {"nothing happened", [] {}, false, false},
+        {"an attribute alone is not visible", [] { textattr(0x1F); }, false, false},
+        {"a character", [] { putch('x'); }, true, false},
+        {"the cursor moved", [] { gotoxy(5, 5); }, true, false},
+        {"the cursor moved to where it was", [] { gotoxy(5, 5); }, false, false},
+        {"a refused window", [] { window(0, 0, 0, 0); }, false, false},
+        {"the cursor shape", [] { _setcursortype(0); }, true, false},
+        {"reading cells", [&] { gettext(1, 1, 4, 1, cells.data()); }, false, false},
+        {"writing back the same cells", [&] { puttext(1, 1, 4, 1, cells.data()); }, false, false},
+        {"a tone", [] { sound(440); }, false, false},
+        {"graphics started",
+         [&] {
+             int driver = DETECT, mode = 0;
+             initgraph(&driver, &mode, driver_directory.c_str());
+         },
+         true, true},
+        {"a line", [] { line(0, 0, 10, 10); }, true, true},
+        {"nothing drawn", [] {}, false, true},
+        {"graphics closed", [] { closegraph(); }, true, false},
+    };
+    frontend_.key_batches.assign(std::size(steps), {});
+    std::size_t presents = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.action();
+        kbhit();
+        if (step.presents) ++presents;
+        ASSERT_EQ(frontend_.presented_text_versions.size(), presents);
+        EXPECT_EQ(frontend_.presented_text_versions.back(), machine_.console().version());
+        EXPECT_EQ(frontend_.presented_graphics.back(), step.graphics);
+    }
+}
+
+TEST_F(Machine, DelayPresentsPendingChangesThenPausesInTheFrontEnd) {
+    delay(10);
+    putch('x');
+    delay(100);
+    delay(0);
+    EXPECT_EQ(frontend_.presented_text_versions.size(), 2u);
+    EXPECT_EQ(frontend_.pauses_ms, (std::vector<unsigned>{10, 100, 0}));
+}
+
+TEST_F(Machine_DeathTest, ExitFlushesThePrinterLeavesTheFrontEndAndEndsWithTheStatus) {
+    EXPECT_EXIT(
+        {
+            pc::fprintf(pc::stdprn, "page\f");
+            pc::exit(3);
+        },
+        testing::ExitedWithCode(3), "leave\\(3\\)");
+    EXPECT_EQ(printed(), "page\f");
+}
+
+TEST(Bus, ScopesInstallAMachineAndPutThePreviousOneBack) {
+    RecordingFrontend frontend;
+    vpc::Machine outer(frontend, vpc::Settings{});
+    vpc::Machine inner(frontend, vpc::Settings{});
+    vpc::MachineScope outer_scope(outer);
+    {
+        vpc::MachineScope inner_scope(inner);
+        EXPECT_EQ(&vpc::this_machine(), &inner);
+    }
+    EXPECT_EQ(&vpc::this_machine(), &outer);
+}
+
+TEST(Bus_DeathTest, ACallWithNoMachineInstalledStopsLoudly) {
+    EXPECT_DEATH(gotoxy(1, 1), "no vpc::Machine installed");
+}
+
+}  // namespace
+}  // namespace platform_test
