@@ -11,6 +11,7 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
+#include "frontends/script/text_picture.h"
 
 namespace script {
 namespace {
@@ -34,8 +35,8 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir)
-    : keys_(std::move(keys)), dump_dir_(std::move(dump_dir)) {
+ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures)
+    : keys_(std::move(keys)), dump_dir_(std::move(dump_dir)), text_pictures_(text_pictures) {
     const std::filesystem::path log = dump_dir_ / "speaker.log";
     // Written a line at a time without a buffer: the machine may end the process
     // without running any destructor.
@@ -87,6 +88,9 @@ void ScriptFrontend::write_dump(std::string_view stem) noexcept {
         failed = std::filesystem::path(base).concat(".txt");
     if (graphics_ && !write_png(std::filesystem::path(base).concat(".png"), *graphics_))
         failed = std::filesystem::path(base).concat(".png");
+    if (!graphics_ && text_pictures_ &&
+        !write_png(std::filesystem::path(base).concat(".text.png"), text_picture(text)))
+        failed = std::filesystem::path(base).concat(".text.png");
     // Once is enough: a full disk would otherwise repeat this for every key.
     if (!failed.empty() && !failure_reported_) {
         failure_reported_ = true;

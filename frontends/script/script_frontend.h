@@ -4,6 +4,7 @@
 // at every screen a person would have seen. Dumps, in the dump folder:
 //   NNNN.txt (+ NNNN.png in graphics)  the display when key NNNN (from 0001) was taken
 //   final.txt (+ final.png)            the display when the program ended
+//   NNNN.text.png, final.text.png      with text pictures on: a text screen as a picture
 //   speaker.log                        "tone HZ" and "pause MS", one event a line
 // Speaker pauses do not sleep: a scripted run is as fast as the program.
 #include <cstddef>
@@ -22,7 +23,7 @@ inline constexpr int out_of_keys_status = 3;
 class ScriptFrontend final : public vpc::Frontend {
 public:
     // The folder must exist. Throws std::runtime_error when the speaker log cannot be made.
-    ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir);
+    ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures = false);
     ~ScriptFrontend() override;
     ScriptFrontend(const ScriptFrontend&) = delete;
     ScriptFrontend& operator=(const ScriptFrontend&) = delete;
@@ -46,6 +47,7 @@ private:
     std::vector<Key> keys_;
     std::size_t next_key_ = 0;
     std::filesystem::path dump_dir_;
+    bool text_pictures_ = false;
     // What the last present() showed; both point into the machine, which outlives us
     // being called, so a dump reads the state as it is when written.
     const vpc::TextScreen* text_ = nullptr;

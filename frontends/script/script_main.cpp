@@ -17,12 +17,13 @@
 namespace script {
 namespace {
 
-constexpr const char* usage = "usage: filtresp-script (--keys \"KEYS\" | --key-file FILE) [--dump-dir DIR]\n";
+constexpr const char* usage = "usage: filtresp-script (--keys \"KEYS\" | --key-file FILE) [--dump-dir DIR] [--text-pictures]\n";
 
 struct CommandLine {
     std::optional<std::string> keys;
     std::optional<std::string> key_file;
     std::string dump_dir = "dumps";
+    bool text_pictures = false;  // text screens as PNG too, for docs
 };
 
 std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {
@@ -31,6 +32,10 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string
         const std::string_view option = argv[i];
         std::string* target = nullptr;
         std::string value;
+        if (option == "--text-pictures") {
+            line.text_pictures = true;
+            continue;
+        }
         if (option == "--keys" || option == "--key-file" || option == "--dump-dir") {
             if (i + 1 == argc) {
                 error = std::string(option) + " needs a value";
@@ -62,8 +67,9 @@ std::optional<std::string> read_file(const std::string& path) {
 }
 
 bool is_dump_name(const std::filesystem::path& name) {
-    const std::string stem = name.stem().string();
+    std::string stem = name.stem().string();
     const std::string extension = name.extension().string();
+    if (extension == ".png" && stem.ends_with(".text")) stem.resize(stem.size() - 5);
     if (extension != ".txt" && extension != ".png") return false;
     if (stem == "final") return true;
     return !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
@@ -109,7 +115,7 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     std::optional<ScriptFrontend> frontend;
     std::optional<vpc::Machine> machine;
     try {
-        frontend.emplace(std::move(*keys.keys), line->dump_dir);
+        frontend.emplace(std::move(*keys.keys), line->dump_dir, line->text_pictures);
         machine.emplace(*frontend, *settings.settings);
     } catch (const std::exception& e) {
         return fail(e.what(), false);

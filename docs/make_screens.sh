@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Makes the README's pictures with the program itself: the scripted front end types
+# 1 + z^-1 (A0 = 1, A1 = 1, B0 = 1), opens the help, plots, and each screen it showed
+# is saved as a PNG here.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build/EGAVGA.BGI" "$work/"
+(cd "$work" && "$build/filtresp-script" --keys "1 Down 1 Tab 1 F1 Enter F10 Enter Enter" --dump-dir d --text-pictures)
+cp "$work/d/0006.text.png" "$here/form.png"
+cp "$work/d/0007.text.png" "$here/help.png"
+cp "$work/d/0009.png" "$here/magnitude.png"
+cp "$work/d/0010.png" "$here/phase.png"
