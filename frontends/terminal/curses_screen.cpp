@@ -60,10 +60,18 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
     // Keys are read by the front end, never by ncurses: without this, ncurses would
     // hold back its output whenever a key is waiting.
     typeahead(-1);
+    // newterm sets up its own idea of the modes, Ctrl-C as a signal included; the
+    // session's raw mode is what the program runs in.
+    raw();
+    noecho();
     nonl();
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
-    if (has_colors() && start_color() == OK) depth_ = depth_of(COLORS);
+    if (has_colors() && start_color() == OK) {
+        // Cells outside the PC's screen, and the message, keep the terminal's own colours.
+        use_default_colors();
+        depth_ = depth_of(COLORS);
+    }
     if (const char* style = tigetstr(const_cast<char*>("Ss")); style != nullptr && style != reinterpret_cast<char*>(-1))
         cursor_style_ = style;
     const WindowSize size = window_size_of(output_fd);

@@ -16,8 +16,8 @@ std::string_view value_of(const Environment& environment, const std::string& nam
 constexpr int screen_aspect_width = 4;
 constexpr int screen_aspect_height = 3;
 
-// The sampling grid chafa matches its symbols against.
-constexpr int symbol_cell_px = 8;
+// The quadrants of a cell's block symbols.
+constexpr int symbol_cell_px = 2;
 
 constexpr PixelSize assumed_cell{8, 16};
 

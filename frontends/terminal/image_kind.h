@@ -40,7 +40,7 @@ struct PictureFit {
     int columns = 0;    // cells the picture covers
     int rows = 0;
     int width_px = 0;   // the picture's pixel size: the image sent, or the symbol art's
-    int height_px = 0;  // sampling grid (8 x 8 pixels a cell)
+    int height_px = 0;  // grid (2 x 2 pixels a cell)
     bool operator==(const PictureFit&) const = default;
 };
 

@@ -39,8 +39,11 @@ struct SymbolPicture {
 
 enum class SymbolSet { unicode_blocks, half_blocks };
 
-// Symbol art of columns x rows cells made by chafa from the picture. The picture should
-// be 8 x 8 pixels a cell, the grid chafa matches against, so nothing is resampled twice.
+// Symbol art of columns x rows cells made by chafa from a picture of 2 x 2 pixels a
+// cell: the quadrants of the block symbols. At that grid a one-pixel line fills whole
+// quadrants, so chafa matches it exactly; at a finer one it would average the line into
+// the background and lose it.
+inline constexpr int symbol_grid_px = 2;
 SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols);
 
 }  // namespace vpc::terminal

@@ -1,5 +1,6 @@
 #include <chafa.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -15,6 +16,8 @@ struct ChafaDeleter {
     void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
     void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
 };
+
+constexpr int chafa_cell_px = 8;
 
 std::uint8_t nearest_pc_colour(gint packed_rgb) {
     const int r = (packed_rgb >> 16) & 0xFF;
@@ -41,9 +44,9 @@ ChafaSymbolTags tags_of(SymbolSet symbols) {
             return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE);
         case SymbolSet::unicode_blocks: break;
     }
-    // Block elements and box-drawing lines are in every monospace font that has box
+    // Block elements (quadrants, halves) are in every monospace font that has box
     // drawing at all; sextants, wedges and braille are not.
-    return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE);
+    return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE);
 }
 
 }  // namespace
@@ -65,17 +68,25 @@ SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, 
     chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
     chafa_canvas_config_set_work_factor(config.get(), 1.0f);
 
-    std::vector<std::uint8_t> rgba(picture.pixels.size() * 4);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const Rgb rgb = palette[picture.pixels[i] % palette.size()];
-        rgba[i * 4 + 0] = rgb.r;
-        rgba[i * 4 + 1] = rgb.g;
-        rgba[i * 4 + 2] = rgb.b;
-        rgba[i * 4 + 3] = 0xFF;
+    // Each quadrant becomes a block of chafa's own 8 x 8 grid of a cell, so chafa does
+    // not resample.
+    const int width = columns * chafa_cell_px;
+    const int height = rows * chafa_cell_px;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const int source_y = std::min(y * picture.height_px / height, picture.height_px - 1);
+        for (int x = 0; x < width; ++x) {
+            const int source_x = std::min(x * picture.width_px / width, picture.width_px - 1);
+            const Rgb rgb = palette[picture.at(source_x, source_y) % palette.size()];
+            std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            pixel[0] = rgb.r;
+            pixel[1] = rgb.g;
+            pixel[2] = rgb.b;
+            pixel[3] = 0xFF;
+        }
     }
     const std::unique_ptr<ChafaCanvas, ChafaDeleter> canvas(chafa_canvas_new(config.get()));
-    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), picture.width_px,
-                                 picture.height_px, picture.width_px * 4);
+    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
 
     art.columns = columns;
     art.rows = rows;

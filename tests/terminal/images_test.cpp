@@ -1,0 +1,218 @@
+#include "frontends/terminal/images.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace vpc::terminal {
+namespace {
+
+using testing::read_png;
+using testing::TempFolder;
+
+Framebuffer blank(int width, int height) {
+    Framebuffer picture;
+    picture.width_px = width;
+    picture.height_px = height;
+    picture.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    return picture;
+}
+
+void set(Framebuffer& picture, int x, int y, std::uint8_t colour) {
+    picture.pixels[static_cast<std::size_t>(y) * picture.width_px + x] = colour;
+}
+
+void frame(Framebuffer& picture, int left, int top, int right, int bottom, std::uint8_t colour) {
+    for (int x = left; x <= right; ++x) set(picture, x, top, colour), set(picture, x, bottom, colour);
+    for (int y = top; y <= bottom; ++y) set(picture, left, y, colour), set(picture, right, y, colour);
+}
+
+// Colour numbers as hexadecimal digits, background as '.', row after row.
+std::string art_of(const Framebuffer& picture) {
+    std::string art;
+    for (int y = 0; y < picture.height_px; ++y) {
+        for (int x = 0; x < picture.width_px; ++x) {
+            const int colour = picture.at(x, y);
+            art += colour == 0 ? '.' : "0123456789ABCDEF"[colour & 15];
+        }
+        art += '\n';
+    }
+    return art;
+}
+
+TEST(ScalePicture, ShrinkingKeepsOnePixelLines) {
+    Framebuffer source = blank(24, 8);
+    frame(source, 1, 1, 22, 6, 15);
+    set(source, 9, 3, 14);  // a lone dot of the curve
+    EXPECT_EQ(art_of(scale_picture(source, 12, 4)),
+              "FFFFFFFFFFFF\n"
+              "F...E......F\n"
+              "F..........F\n"
+              "FFFFFFFFFFFF\n");
+}
+
+TEST(ScalePicture, GrowingRepeatsPixels) {
+    Framebuffer source = blank(3, 2);
+    set(source, 0, 0, 1);
+    set(source, 2, 1, 4);
+    EXPECT_EQ(art_of(scale_picture(source, 6, 4)),
+              "11....\n"
+              "11....\n"
+              "....44\n"
+              "....44\n");
+}
+
+// Every colour, lines one pixel wide, a height that is not a whole number of six-row
+// sixel bands: what an independent decoder makes of the image is the framebuffer.
+TEST(SixelImage, DecodesToTheFramebuffersPixels) {
+    if (!testing::program_exists("sixel2png")) GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+    Framebuffer picture = blank(70, 23);
+    for (int colour = 0; colour < 16; ++colour)
+        for (int y = 2; y < 12; ++y) set(picture, 2 + colour * 4, y, static_cast<std::uint8_t>(colour)), set(picture, 3 + colour * 4, y + 1, static_cast<std::uint8_t>(colour));
+    frame(picture, 0, 14, 69, 22, 15);
+    for (int x = 0; x < 70; ++x) set(picture, x, 14 + (x % 9), 14);
+
+    const TempFolder folder;
+    testing::write_file(folder.file("picture.six"), sixel_image(picture));
+    const auto decoded = testing::run({"sixel2png", "-i", folder.file("picture.six"), "-o", folder.file("picture.png")});
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    const auto image = read_png(folder.file("picture.png"));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, picture.width_px);
+    ASSERT_EQ(image->height, picture.height_px);
+    Framebuffer back = blank(image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
+    EXPECT_EQ(art_of(back), art_of(picture));
+}
+
+TEST(SixelImage, RepeatsAreRunLengthCoded) {
+    const Framebuffer picture = blank(640, 6);
+    // One band, colour 0 only: "#0" and a single run of 640 full sixels.
+    EXPECT_EQ(sixel_image(picture), "\x1bP0;1;0q\"1;1;640;6#0;2;0;0;0#0!640~-\x1b\\");
+}
+
+std::string base64_decoded(std::string_view text) {
+    std::string bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= 'A' && c <= 'Z') digit = c - 'A';
+        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
+        else if (c == '+') digit = 62;
+        else if (c == '/') digit = 63;
+        if (digit < 0) continue;
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+TEST(KittyImage, ChunksCarryAPngOfTheFramebuffer) {
+    Framebuffer picture = blank(300, 200);
+    frame(picture, 0, 0, 299, 199, 15);
+    for (int x = 0; x < 300; ++x) set(picture, x, (x * 7) % 200, static_cast<std::uint8_t>(x % 16));
+    const std::string image = kitty_image(picture, 40, 13);
+
+    // Chunks of at most 4096 payload bytes; the first one says what to do, the last one
+    // has m=0.
+    ASSERT_TRUE(image.starts_with("\x1b_Ga=T,f=100,i=1,q=2,C=1,c=40,r=13,m="));
+    std::string payload;
+    std::size_t start = 0;
+    int chunks = 0;
+    bool last = false;
+    while (start < image.size()) {
+        ASSERT_EQ(image.compare(start, 3, "\x1b_G"), 0);
+        const std::size_t semicolon = image.find(';', start);
+        const std::size_t end = image.find("\x1b\\", semicolon);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_LE(end - semicolon - 1, 4096u);
+        last = image.compare(semicolon - 3, 3, "m=0") == 0;
+        payload.append(image, semicolon + 1, end - semicolon - 1);
+        start = end + 2;
+        ++chunks;
+    }
+    EXPECT_TRUE(last);
+    const TempFolder folder;
+    testing::write_file(folder.file("picture.png"), base64_decoded(payload));
+    const auto decoded = read_png(folder.file("picture.png"));
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->width, 300);
+    ASSERT_EQ(decoded->height, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) ASSERT_EQ(decoded->pc_colour_at(x, y), picture.at(x, y)) << x << "," << y;
+}
+
+// '#' where a cell shows white ink, '.' where it is black.
+std::string ink_of(const SymbolPicture& art) {
+    std::string ink;
+    for (int row = 0; row < art.rows; ++row) {
+        for (int column = 0; column < art.columns; ++column) {
+            const SymbolCell& cell = art.at(column, row);
+            const bool shows_foreground = cell.ch != U' ' && cell.ch != 0;
+            ink += (shows_foreground && cell.foreground == 15) || cell.background == 15 ? '#' : '.';
+        }
+        ink += '\n';
+    }
+    return ink;
+}
+
+TEST(SymbolPicture, FrameLinesLandInTheirCells) {
+    Framebuffer picture = blank(16 * symbol_grid_px, 8 * symbol_grid_px);
+    frame(picture, 1, 1, 30, 14, 15);
+    struct Case {
+        const char* name;
+        SymbolSet symbols;
+        std::string ink;
+    };
+    const Case cases[] = {
+        {"quadrants", SymbolSet::unicode_blocks,
+         "################\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "################\n"},
+        // A corner holds one quadrant, which no half block shows better than a blank.
+        {"half blocks lose the corners", SymbolSet::half_blocks,
+         ".##############.\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         "#..............#\n"
+         ".##############.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SymbolPicture art = symbol_picture(picture, 16, 8, c.symbols);
+        ASSERT_EQ(art.cells.size(), 16u * 8u);
+        EXPECT_EQ(ink_of(art), c.ink);
+    }
+}
+
+TEST(SymbolPicture, HalfBlocksKeepToTheLinuxConsolesGlyphs) {
+    Framebuffer picture = blank(10 * symbol_grid_px, 5 * symbol_grid_px);
+    frame(picture, 1, 1, 18, 8, 15);
+    for (int x = 0; x < 20; ++x) set(picture, x, (x / 2) % 10, 14);
+    const SymbolPicture art = symbol_picture(picture, 10, 5, SymbolSet::half_blocks);
+    for (const SymbolCell& cell : art.cells) {
+        SCOPED_TRACE(static_cast<unsigned>(cell.ch));
+        EXPECT_TRUE(cell.ch == U' ' || cell.ch == U'\u2580' || cell.ch == U'\u2584' || cell.ch == U'\u258C' ||
+                    cell.ch == U'\u2590' || cell.ch == U'\u2588');
+    }
+}
+
+}  // namespace
+}  // namespace vpc::terminal

@@ -1,0 +1,85 @@
+#pragma once
+// The program in a real terminal emulator: tmux on a private socket, driven with
+// send-keys, read back with capture-pane cell by cell.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace vpc::terminal::testing {
+
+// A cell as tmux shows it. Colours: -1 the terminal's default, 0 to 255 indexed,
+// direct colours as 0x1000000 + RGB.
+struct PaneCell {
+    std::string ch = " ";  // UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+struct PaneScreen {
+    int columns = 0;
+    int rows = 0;
+    std::vector<PaneCell> cells;
+    int cursor_column = 0;  // 1-based
+    int cursor_row = 0;
+    bool cursor_visible = false;
+
+    const PaneCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row - 1) * columns + (column - 1)]; }
+    std::string row_text(int row) const;  // the row's characters
+    std::string text(int column, int row, int length) const;
+    bool blank() const;       // spaces in default colours only
+    bool uncoloured() const;  // the terminal's default colours only
+    bool operator==(const PaneScreen&) const;
+};
+
+// capture-pane -e output: SGR sequences and UTF-8 text, one line a row.
+PaneScreen parse_capture(const std::string& captured, int columns, int rows);
+
+class TmuxRun {
+public:
+    // Starts the program in a new detached tmux session of columns x rows, in a fresh
+    // folder holding the graphics driver file. environment: extra variables for the
+    // program, which otherwise gets only PATH, HOME, TERM=tmux-256color and LANG=C.UTF-8.
+    TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment = {});
+    ~TmuxRun();
+    TmuxRun(const TmuxRun&) = delete;
+    TmuxRun& operator=(const TmuxRun&) = delete;
+
+    const TempFolder& folder() const { return folder_; }
+
+    void send_keys(const std::vector<std::string>& keys);  // tmux key names: F10, Tab, Enter
+    void type(const std::string& text);                    // literal characters
+    void resize(int columns, int rows);
+    PaneScreen capture();
+
+    // Polls the screen until the condition holds; the last screen either way.
+    std::optional<PaneScreen> wait_for(const std::function<bool(const PaneScreen&)>& condition,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(8));
+
+    // The program's exit status as its shell saw it (128 + n after signal n), once it ended.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    int program_pid();  // 0 while it is not running
+    // The terminal's settings (stty -g) before the program started and after it ended.
+    std::string stty_before() const;
+    std::string stty_after() const;
+
+private:
+    CommandResult tmux(std::vector<std::string> arguments);
+
+    TempFolder folder_;
+    std::string socket_;
+    int columns_;
+    int rows_;
+};
+
+std::string filtresp_path();
+bool tmux_available();
+
+}  // namespace vpc::terminal::testing

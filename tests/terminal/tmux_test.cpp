@@ -1,0 +1,228 @@
+// The whole program in tmux: what a person sees, cell by cell, and the terminal as it
+// was after every way of leaving.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tmux.h"
+
+namespace vpc::terminal::testing {
+namespace {
+
+// The PC colours in tmux-256color's indices.
+constexpr int black = 16;
+constexpr int blue = 19;
+constexpr int cyan = 37;
+constexpr int light_grey = 248;
+constexpr int white = 231;
+
+// Fields of z^0: the numerator in columns 27 to 36, the denominator in 47 to 56, row 8.
+constexpr int field_row = 8;
+constexpr int numerator_column = 27;
+constexpr int denominator_column = 47;
+
+bool form_shown(const PaneScreen& screen) {
+    return screen.rows >= 25 && screen.row_text(4).find("FILTER COEFFICIENTS") != std::string::npos;
+}
+
+// The terminal takes in a screen in parts; the cursor is placed last.
+bool form_ready(const PaneScreen& screen) {
+    return form_shown(screen) && screen.cursor_column == numerator_column && screen.cursor_row == field_row;
+}
+
+bool inked(const PaneCell& cell) {
+    return (cell.ch != " " && cell.foreground == white) || cell.background == white;
+}
+
+int inked_cells(const PaneScreen& screen, int row, int first_column, int last_column) {
+    int count = 0;
+    for (int column = first_column; column <= last_column; ++column) count += inked(screen.at(column, row)) ? 1 : 0;
+    return count;
+}
+
+// The 640x480 screen as symbol art in an 80x25 pane of 1:2 cells: 67 columns at 4:3.
+// The frame (119, 69)-(519, 369) lands in columns 13 and 55, rows 4 and 20; the curve
+// of 1 (y = 169) in row 9, the phase of 0 (y = 219) in row 12.
+constexpr int frame_left = 13, frame_right = 55, frame_top = 4, frame_bottom = 20;
+constexpr int picture_columns = 67;
+
+bool frame_shown(const PaneScreen& screen) {
+    for (int row = frame_top + 1; row < frame_bottom; ++row)
+        if (!inked(screen.at(frame_left, row)) || !inked(screen.at(frame_right, row))) return false;
+    const int inner = frame_right - frame_left - 1;
+    return inked_cells(screen, frame_top, frame_left + 1, frame_right - 1) == inner &&
+           inked_cells(screen, frame_bottom, frame_left + 1, frame_right - 1) == inner;
+}
+
+bool row_crossed(const PaneScreen& screen, int row) {
+    return inked_cells(screen, row, frame_left + 1, frame_right - 1) == frame_right - frame_left - 1;
+}
+
+void expect_terminal_restored(const TmuxRun& run) {
+    EXPECT_FALSE(run.stty_before().empty());
+    EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
+class Tmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(std::filesystem::exists(filtresp_path())) << filtresp_path();
+    }
+};
+
+TEST_F(Tmux, FormTypingHelpPlotsPrintoutAndTheEnd) {
+    TmuxRun run(80, 25);
+    const auto start = run.wait_for(form_ready);
+    ASSERT_TRUE(start) << "the form never appeared";
+    const PaneCell& corner = start->at(20, 3);
+    EXPECT_EQ(corner.ch, "╔");
+    EXPECT_EQ(corner.foreground, white);
+    EXPECT_EQ(corner.background, blue);
+    EXPECT_EQ(start->at(numerator_column, field_row).background, light_grey) << "the current field";
+    EXPECT_EQ(start->at(numerator_column, field_row).foreground, blue);
+    EXPECT_EQ(start->at(denominator_column, field_row).background, blue);
+    EXPECT_EQ(start->at(1, 1).background, light_grey) << "the screen outside the box";
+    EXPECT_EQ(start->at(61, 4).background, black) << "the box's shadow";
+    EXPECT_EQ(start->cursor_column, numerator_column);
+    EXPECT_EQ(start->cursor_row, field_row);
+    EXPECT_TRUE(start->cursor_visible);
+
+    run.type("1");
+    const auto typed = run.wait_for([](const PaneScreen& s) { return s.at(numerator_column, field_row).ch == "1"; });
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->cursor_column, numerator_column + 1);
+
+    run.send_keys({"Tab"});
+    const auto tabbed = run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).background == light_grey; });
+    ASSERT_TRUE(tabbed) << "Tab did not move to the denominator";
+    EXPECT_EQ(tabbed->at(numerator_column, field_row).background, blue) << "the field left, normal video";
+    EXPECT_EQ(tabbed->at(numerator_column, field_row).foreground, light_grey);
+    EXPECT_EQ(tabbed->cursor_column, denominator_column);
+
+    run.send_keys({"F1"});
+    const auto help = run.wait_for([](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; });
+    ASSERT_TRUE(help) << "F1 did not open the help";
+    EXPECT_EQ(help->at(35, 5).background, cyan);
+    EXPECT_EQ(help->at(35, 5).foreground, white);
+    EXPECT_FALSE(help->cursor_visible);
+    run.send_keys({"Enter"});
+    const auto closed = run.wait_for([&](const PaneScreen& s) { return s == *tabbed; });
+    EXPECT_TRUE(closed) << "the form is not back as it was after the help";
+
+    run.type("1");
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
+    run.send_keys({"F10"});
+    const auto magnitude = run.wait_for([](const PaneScreen& s) { return !form_shown(s) && frame_shown(s); });
+    ASSERT_TRUE(magnitude) << "no plot frame where the framebuffer has it:\n" << run.capture().row_text(frame_top);
+    EXPECT_TRUE(row_crossed(*magnitude, 9)) << "the magnitude of 1 across the frame";
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(inked_cells(*magnitude, row, picture_columns + 1, 80), 0) << "right of the picture, row " << row;
+
+    run.send_keys({"F1"});
+    const auto phase = run.wait_for([](const PaneScreen& s) { return frame_shown(s) && row_crossed(s, 12) && !row_crossed(s, 9); });
+    ASSERT_TRUE(phase) << "F1 did not go on to the phase screen";
+    const std::string job = read_file(run.folder().file("prn.pcl"));
+    EXPECT_TRUE(job.starts_with("\x1b" "E")) << "no printer job in prn.pcl";
+    EXPECT_NE(job.find("\x1b*rB"), std::string::npos);
+
+    run.send_keys({"Enter"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_TRUE(run.capture().blank());
+    expect_terminal_restored(run);
+}
+
+TEST_F(Tmux, F5OnTheFormEndsWithStatusZero) {
+    TmuxRun run(80, 25);
+    ASSERT_TRUE(run.wait_for(form_ready));
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_TRUE(run.capture().blank());
+    expect_terminal_restored(run);
+}
+
+// Every way out that is not the program's own leaves the terminal as it was found and
+// tells the shell which signal ended the program.
+TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
+    struct Case {
+        const char* name;
+        int signal_number;  // sent to the program; 0: Ctrl-C typed
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},   {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"abort", SIGABRT, 128 + SIGABRT},   {"a crash", SIGSEGV, 128 + SIGSEGV}, {"Ctrl-C typed", 0, 128 + SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(80, 25);
+        ASSERT_TRUE(run.wait_for(form_ready));
+        run.type("12");
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(numerator_column + 1, field_row).ch == "2"; }));
+        if (c.signal_number != 0) {
+            const int pid = run.program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(kill(pid, c.signal_number), 0);
+        } else {
+            run.send_keys({"C-c"});
+        }
+        EXPECT_EQ(run.wait_for_exit(), c.status);
+        // The shell may say how the program ended; nothing of the program's is left.
+        EXPECT_TRUE(run.capture().uncoloured()) << "the main screen is back";
+        expect_terminal_restored(run);
+    }
+}
+
+TEST_F(Tmux, LargerTerminalShowsTheScreenInTheTopLeftCorner) {
+    TmuxRun small(80, 25);
+    const auto reference = small.wait_for(form_ready);
+    ASSERT_TRUE(reference);
+    TmuxRun large(100, 32);
+    const auto screen = large.wait_for(form_ready);
+    ASSERT_TRUE(screen);
+    for (int row = 1; row <= 32; ++row) {
+        for (int column = 1; column <= 100; ++column) {
+            const PaneCell& cell = screen->at(column, row);
+            if (row <= 25 && column <= 80) {
+                const PaneCell& expected = reference->at(column, row);
+                ASSERT_EQ(cell.ch, expected.ch) << column << "," << row;
+                ASSERT_EQ(cell.background, expected.background) << column << "," << row;
+                ASSERT_EQ(cell.foreground, expected.foreground) << column << "," << row;
+            } else {
+                ASSERT_EQ(cell.ch, " ") << column << "," << row;
+                ASSERT_EQ(cell.background, -1) << "outside the screen: the terminal's own colours, " << column << "," << row;
+            }
+        }
+    }
+    EXPECT_EQ(screen->cursor_column, numerator_column);
+    EXPECT_EQ(screen->cursor_row, field_row);
+}
+
+TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
+    TmuxRun run(80, 25);
+    ASSERT_TRUE(run.wait_for(form_ready));
+    run.type("1.5");
+    const auto before = run.wait_for([](const PaneScreen& s) { return s.at(numerator_column + 2, field_row).ch == "5"; });
+    ASSERT_TRUE(before);
+
+    run.resize(60, 20);
+    const auto message = run.wait_for([](const PaneScreen& s) {
+        return s.columns == 60 && s.row_text(1).find("at least 80 x 25") != std::string::npos;
+    });
+    ASSERT_TRUE(message) << run.capture().row_text(1);
+    EXPECT_FALSE(message->cursor_visible);
+    run.type("9");  // unseen keys change nothing
+
+    run.resize(80, 25);
+    const auto after = run.wait_for([&](const PaneScreen& s) { return s == *before; });
+    EXPECT_TRUE(after) << "the form changed across the resize:\n" << run.capture().row_text(field_row);
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    expect_terminal_restored(run);
+}
+
+}  // namespace
+}  // namespace vpc::terminal::testing
