@@ -143,10 +143,14 @@ void TerminalFrontend::present(const Display& display) {
     screen_.show_text(display.text);
 }
 
+// Whole cells: xterm counts its inner border into the pixel size it reports, and an
+// image sized to that would reach into the next row.
 PixelSize TerminalFrontend::text_area() const noexcept {
     const WindowSize size = window_size_of(output_fd_);
-    if (size.text_area.width_px > 0 && size.text_area.height_px > 0) return size.text_area;
-    return {cell_px_.width_px * screen_.columns(), cell_px_.height_px * screen_.rows()};
+    PixelSize cell = cell_px_;
+    if (size.text_area.width_px > 0 && size.text_area.height_px > 0 && size.columns > 0 && size.rows > 0)
+        cell = {size.text_area.width_px / size.columns, size.text_area.height_px / size.rows};
+    return {cell.width_px * screen_.columns(), cell.height_px * screen_.rows()};
 }
 
 // fresh: the terminal shows something else; an image is laid on an empty screen.

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -62,6 +65,70 @@ CommandResult run(const std::vector<std::string>& argv) {
 }
 
 bool program_exists(const std::string& name) { return run({"sh", "-c", "command -v " + name}).status == 0; }
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                                     int extra_fd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> variables;
+    for (const std::string& variable : environment) variables.push_back(const_cast<char*>(variable.c_str()));
+    variables.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), variables.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string filtresp_path() { return std::string(FILTRESP_BUILD_DIR) + "/filtresp"; }
+
+ProgramFolder::ProgramFolder(const std::string& variables) {
+    std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder_.file("EGAVGA.BGI"));
+    // bash, because it goes on after a child that ended by a SIGINT it did not get
+    // itself; the shell stays so the terminal can still be read.
+    std::ofstream(folder_.file("run.sh"))
+        << "cd " << shell_quoted(folder_.path()) << " || exit 1\n"
+        << "stty -g > stty-before\n"
+        << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path()) << " LANG=C.UTF-8 " << variables << " "
+        << shell_quoted(filtresp_path()) << "\n"
+        << "echo $? > status.tmp && mv status.tmp status\n"
+        << "stty -g > stty-after\n"
+        << "exec sleep 600\n";
+}
+
+std::optional<int> ProgramFolder::wait_for_exit(int timeout_ms) const {
+    for (int waited = 0; waited <= timeout_ms; waited += 40) {
+        const std::string status = read_file(folder_.file("status"));
+        if (!status.empty() && !stty_after().empty()) return std::stoi(status);
+        sleep_ms(40);
+    }
+    return std::nullopt;
+}
+
+void sleep_ms(int milliseconds) {
+    timespec time{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+    }
+}
 
 int RgbImage::pc_colour_at(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;

@@ -21,6 +21,8 @@ private:
     std::string path_;
 };
 
+std::string read_file(const std::string& path);
+
 struct CommandResult {
     int status = -1;  // the exit status, or -1 when it did not exit normally
     std::string output;  // standard output
@@ -30,6 +32,43 @@ struct CommandResult {
 CommandResult run(const std::vector<std::string>& argv);
 
 bool program_exists(const std::string& name);  // on the PATH
+
+// A process of the test's own, given only the environment passed; ended (SIGTERM, then
+// waited for) with the object. extra_fd: a descriptor of the test's that the process
+// gets as descriptor 3.
+class BackgroundProcess {
+public:
+    BackgroundProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                      int extra_fd = -1);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    int pid_ = 0;
+};
+
+// A folder holding the graphics driver file and run.sh, which starts the program and
+// records what the tests check: the terminal's settings before and after (stty-before,
+// stty-after) and the exit status (status). The program gets only PATH, HOME, LANG and
+// the variables given ("NAME=value" words for env; "$TERM" is the terminal's own).
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const std::string& variables);
+    const TempFolder& folder() const { return folder_; }
+    std::string script() const { return folder_.file("run.sh"); }
+
+    std::optional<int> wait_for_exit(int timeout_ms = 8000) const;
+    std::string stty_before() const { return read_file(folder_.file("stty-before")); }
+    std::string stty_after() const { return read_file(folder_.file("stty-after")); }
+
+private:
+    TempFolder folder_;
+};
+
+std::string filtresp_path();
+std::string shell_quoted(const std::string& text);
 
 struct RgbImage {
     int width = 0;
@@ -42,5 +81,7 @@ std::optional<RgbImage> read_png(const std::string& path);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+void sleep_ms(int milliseconds);
 
 }  // namespace vpc::terminal::testing

@@ -4,9 +4,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
 namespace vpc::terminal::testing {
 
@@ -58,10 +55,10 @@ void apply_sgr(std::string_view parameters, PaneCell& pen) {
 
 std::atomic<int> sessions_started{0};
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+std::string variables_of(const std::map<std::string, std::string>& environment) {
+    std::string variables = "TERM=tmux-256color TMUX=\"$TMUX\"";
+    for (const auto& [name, value] : environment) variables += " " + name + "=" + shell_quoted(value);
+    return variables;
 }
 
 }  // namespace
@@ -139,29 +136,15 @@ PaneScreen parse_capture(const std::string& captured, int columns, int rows) {
     return screen;
 }
 
-std::string filtresp_path() { return std::string(FILTRESP_BUILD_DIR) + "/filtresp"; }
-
 bool tmux_available() { return program_exists("tmux"); }
 
 TmuxRun::TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment)
-    : socket_("filtresp-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions_started++)),
+    : program_(variables_of(environment)),
+      socket_("filtresp-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions_started++)),
       columns_(columns),
       rows_(rows) {
-    std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder_.file("EGAVGA.BGI"));
-    std::string variables = "PATH=/usr/bin:/bin HOME=" + quoted(folder_.path()) +
-                            " TERM=tmux-256color LANG=C.UTF-8 TMUX=\"$TMUX\"";
-    for (const auto& [name, value] : environment) variables += " " + name + "=" + quoted(value);
-    // The shell around the program records the terminal's settings on both sides of
-    // the run and the status, then stays so the pane can still be read. bash, because
-    // it goes on after a child that ended by SIGINT it did not get itself.
-    std::ofstream(folder_.file("run.sh"))
-        << "cd " << quoted(folder_.path()) << " || exit 1\n"
-        << "stty -g > stty-before\n"
-        << "env -i " << variables << " " << quoted(filtresp_path()) << "\n"
-        << "echo $? > status.tmp && mv status.tmp status\n"
-        << "stty -g > stty-after\n"
-        << "exec sleep 600\n";
-    tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(columns), "-y", std::to_string(rows), "bash " + quoted(folder_.file("run.sh"))});
+    tmux({"new-session", "-d", "-s", "main", "-x", std::to_string(columns), "-y", std::to_string(rows),
+          "bash " + shell_quoted(program_.script())});
 }
 
 TmuxRun::~TmuxRun() { tmux({"kill-server"}); }
@@ -204,20 +187,8 @@ std::optional<PaneScreen> TmuxRun::wait_for(const std::function<bool(const PaneS
         PaneScreen screen = capture();
         if (condition(screen)) return screen;
         if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        sleep_ms(40);
     }
-}
-
-std::optional<int> TmuxRun::wait_for_exit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() <= deadline) {
-        const std::string status = read_file(folder_.file("status"));
-        if (!status.empty() && std::filesystem::exists(folder_.file("stty-after")) &&
-            !read_file(folder_.file("stty-after")).empty())
-            return std::stoi(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    return std::nullopt;
 }
 
 int TmuxRun::program_pid() {
@@ -228,8 +199,5 @@ int TmuxRun::program_pid() {
     std::from_chars(children.data(), children.data() + children.size(), pid);
     return pid;
 }
-
-std::string TmuxRun::stty_before() const { return read_file(folder_.file("stty-before")); }
-std::string TmuxRun::stty_after() const { return read_file(folder_.file("stty-after")); }
 
 }  // namespace vpc::terminal::testing

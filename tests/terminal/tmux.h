@@ -52,7 +52,7 @@ public:
     TmuxRun(const TmuxRun&) = delete;
     TmuxRun& operator=(const TmuxRun&) = delete;
 
-    const TempFolder& folder() const { return folder_; }
+    const TempFolder& folder() const { return program_.folder(); }
 
     void send_keys(const std::vector<std::string>& keys);  // tmux key names: F10, Tab, Enter
     void type(const std::string& text);                    // literal characters
@@ -64,22 +64,21 @@ public:
                                        std::chrono::milliseconds timeout = std::chrono::seconds(8));
 
     // The program's exit status as its shell saw it (128 + n after signal n), once it ended.
-    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    std::optional<int> wait_for_exit() const { return program_.wait_for_exit(); }
     int program_pid();  // 0 while it is not running
     // The terminal's settings (stty -g) before the program started and after it ended.
-    std::string stty_before() const;
-    std::string stty_after() const;
+    std::string stty_before() const { return program_.stty_before(); }
+    std::string stty_after() const { return program_.stty_after(); }
 
 private:
     CommandResult tmux(std::vector<std::string> arguments);
 
-    TempFolder folder_;
+    ProgramFolder program_;
     std::string socket_;
     int columns_;
     int rows_;
 };
 
-std::string filtresp_path();
 bool tmux_available();
 
 }  // namespace vpc::terminal::testing

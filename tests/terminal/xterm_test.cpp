@@ -1,0 +1,168 @@
+// The program in a real sixel terminal: xterm as a VT340 under Xvfb, driven with
+// xdotool, seen through a screenshot of its window.
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "frontends/terminal/image_kind.h"
+#include "test_support.h"
+
+namespace vpc::terminal::testing {
+namespace {
+
+// An X server of the test's own on a free display.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                        std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
+        close(fds[1]);
+        pollfd wait{fds[0], POLLIN, 0};
+        std::string number;
+        char c = 0;
+        while (poll(&wait, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::optional<BackgroundProcess> server_;
+    std::string display_;
+};
+
+class Xterm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xterm", "xdotool", "import"})
+            if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
+        server_.emplace();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    }
+
+    CommandResult x(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {"env", "-i", "PATH=/usr/bin:/bin", "DISPLAY=" + server_->display()});
+        return run(argv);
+    }
+
+    std::optional<XServer> server_;
+};
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+bool white(const RgbImage& image, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
+    return image.rgb[i] > 200 && image.rgb[i + 1] > 200 && image.rgb[i + 2] > 200;
+}
+
+int blue_pixels(const RgbImage& image) {
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        count += image.rgb[i] < 100 && image.rgb[i + 1] < 100 && image.rgb[i + 2] > 150 ? 1 : 0;
+    return count;
+}
+
+// Rows (or columns) of the area holding a white run of at least min_run pixels.
+std::vector<int> long_runs(const RgbImage& image, const Rect& area, int min_run, bool horizontal) {
+    std::vector<int> found;
+    const int lines = horizontal ? area.height : area.width;
+    const int length = horizontal ? area.width : area.height;
+    for (int line = 0; line < lines; ++line) {
+        int run = 0, longest = 0;
+        for (int i = 0; i < length; ++i) {
+            const bool lit = horizontal ? white(image, area.left + i, area.top + line) : white(image, area.left + line, area.top + i);
+            run = lit ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= min_run) found.push_back(line);
+    }
+    return found;
+}
+
+std::string listed(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int n : numbers) text += std::to_string(n) + " ";
+    return text;
+}
+
+// Each expected place has a line within a pixel, and there are no other lines.
+void expect_lines_at(const std::vector<int>& found, const std::vector<double>& expected, const char* what) {
+    for (const double place : expected)
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](int line) { return std::abs(line - place) <= 1.0; }))
+            << what << " near " << place << "; lines at " << listed(found);
+    for (const int line : found)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](double place) { return std::abs(line - place) <= 1.0; }))
+            << what << ": an unexpected line at " << line;
+}
+
+TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
+    const ProgramFolder program("TERM=\"$TERM\"");
+    const std::string title = "filtresp-xterm-test-" + std::to_string(getpid());
+    const BackgroundProcess xterm({"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
+                                  {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
+                                   "HOME=" + program.folder().path()});
+    ASSERT_TRUE(xterm.started());
+
+    std::string window;
+    for (int tries = 0; tries < 100 && window.empty(); ++tries) {
+        const CommandResult search = x({"xdotool", "search", "--name", title});
+        window = search.output.substr(0, search.output.find('\n'));
+        if (window.empty()) sleep_ms(50);
+    }
+    ASSERT_FALSE(window.empty()) << "no xterm window";
+    const std::string shot = program.folder().file("shot.png");
+    const auto screenshot = [&]() -> std::optional<RgbImage> {
+        if (x({"import", "-window", window, shot}).status != 0) return std::nullopt;
+        return read_png(shot);
+    };
+    const auto wait_for = [&](auto condition) -> std::optional<RgbImage> {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (auto image = screenshot(); image && condition(*image)) return image;
+            sleep_ms(50);
+        }
+        return std::nullopt;
+    };
+
+    ASSERT_TRUE(wait_for([](const RgbImage& image) { return blue_pixels(image) > 20000; })) << "the form never appeared";
+    x({"xdotool", "windowfocus", "--sync", window});
+    x({"xdotool", "type", "1"});
+    x({"xdotool", "key", "Tab"});
+    x({"xdotool", "type", "1"});
+    x({"xdotool", "key", "F10"});
+
+    // The window is the text area of whole cells and an inner border of 2 pixels; the
+    // image stands in the text area's top-left corner at the size fitted to it.
+    const auto first = screenshot();
+    ASSERT_TRUE(first);
+    constexpr int border = 2;
+    const PictureFit fit = fit_picture(ImageKind::sixel, 80, 25, {first->width / 80 * 80, first->height / 25 * 25});
+    const Rect picture{border, border, fit.width_px, fit.height_px};
+    const double sx = fit.width_px / 640.0;
+    const double sy = fit.height_px / 480.0;
+    // The plot frame (119, 69)-(519, 369); the magnitude of 1 at y = 169.
+    const auto plotted = wait_for([&](const RgbImage& image) {
+        return blue_pixels(image) < 1000 && long_runs(image, picture, int(0.9 * 400 * sx), true).size() >= 3;
+    });
+    ASSERT_TRUE(plotted) << "no plot in the window";
+    expect_lines_at(long_runs(*plotted, picture, int(0.9 * 400 * sx), true), {69 * sy, 169 * sy, 369 * sy},
+                    "frame top, curve, frame bottom");
+    expect_lines_at(long_runs(*plotted, picture, int(0.9 * 300 * sy), false), {119 * sx, 519 * sx}, "frame sides");
+
+    x({"xdotool", "key", "Return"});
+    x({"xdotool", "key", "Return"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_FALSE(program.stty_before().empty());
+    EXPECT_EQ(program.stty_after(), program.stty_before());
+}
+
+}  // namespace
+}  // namespace vpc::terminal::testing
