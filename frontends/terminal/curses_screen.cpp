@@ -125,17 +125,23 @@ void CursesScreen::set_cursor(CursorShape shape) {
         case CursorShape::hidden: curs_set(0); return;
         case CursorShape::underline:
             curs_set(1);
-            if (!cursor_style_.empty()) putp(tiparm(cursor_style_.c_str(), blinking_underline));
+            send_cursor_style(blinking_underline);
             return;
         case CursorShape::block:
             if (cursor_style_.empty()) {
                 curs_set(2);
             } else {
                 curs_set(1);
-                putp(tiparm(cursor_style_.c_str(), blinking_block));
+                send_cursor_style(blinking_block);
             }
             return;
     }
+}
+
+// curs_set has sent everything before it, so the style follows in order.
+void CursesScreen::send_cursor_style(int style) {
+    if (cursor_style_.empty()) return;
+    write_all(fileno(output_), tiparm(cursor_style_.c_str(), style));
 }
 
 void CursesScreen::show_text(const TextScreen& text) {

@@ -43,6 +43,7 @@ private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
     void show_too_small();
     void set_cursor(CursorShape shape);
+    void send_cursor_style(int style);
 
     struct screen* screen_ = nullptr;
     FILE* output_ = nullptr;

@@ -57,26 +57,35 @@ std::string sixel_image(const Framebuffer& picture) {
     }
 
     // For each band of six rows, one line of sixels per colour in it, each line going
-    // back to the band's left edge with "$".
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width) * 256);
+    // back to the band's left edge with "$". Only the colours the picture uses get a line
+    // buffer.
+    std::array<int, 256> slot{};
+    std::vector<int> colours;
+    for (int colour = 0; colour < 256; ++colour)
+        if (used[colour]) {
+            slot[colour] = static_cast<int>(colours.size());
+            colours.push_back(colour);
+        }
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width) * colours.size());
+    std::vector<bool> in_band(colours.size());
     for (int top = 0; top < height; top += band_rows) {
-        std::array<bool, 256> in_band{};
         std::fill(bits.begin(), bits.end(), 0);
+        std::fill(in_band.begin(), in_band.end(), false);
         for (int row = 0; row < band_rows && top + row < height; ++row) {
             for (int x = 0; x < width; ++x) {
-                const std::uint8_t colour = picture.at(x, top + row);
-                in_band[colour] = true;
-                bits[static_cast<std::size_t>(colour) * width + x] |= static_cast<std::uint8_t>(1u << row);
+                const int index = slot[picture.at(x, top + row)];
+                in_band[static_cast<std::size_t>(index)] = true;
+                bits[static_cast<std::size_t>(index) * width + x] |= static_cast<std::uint8_t>(1u << row);
             }
         }
         bool first = true;
-        for (int colour = 0; colour < 256; ++colour) {
-            if (!in_band[colour]) continue;
+        for (std::size_t index = 0; index < colours.size(); ++index) {
+            if (!in_band[index]) continue;
             if (!first) out += '$';
             first = false;
             out += '#';
-            append_number(out, colour);
-            const std::uint8_t* line = &bits[static_cast<std::size_t>(colour) * width];
+            append_number(out, colours[index]);
+            const std::uint8_t* line = &bits[index * width];
             int end = width;
             while (end > 0 && line[end - 1] == 0) --end;  // an empty tail needs no sixels
             int x = 0;
