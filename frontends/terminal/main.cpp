@@ -50,7 +50,11 @@ int main(int, char**, char** envp) {
         vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment, *image.setting);
         vpc::Machine machine(frontend, *settings.settings);
         const vpc::MachineScope scope(machine);
-        return filtresp::main();
+        const int status = filtresp::main();
+        // The program's last screen, for terminals without an alternate screen (the
+        // Linux console), where it stays after the program.
+        machine.present();
+        return status;
     } catch (const std::exception& error) {
         return refuse(error.what());
     }

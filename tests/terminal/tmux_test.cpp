@@ -224,5 +224,35 @@ TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
     expect_terminal_restored(run);
 }
 
+// Wrong settings are the caller's to fix: one line, status 2, and the terminal untouched.
+TEST_F(Tmux, WrongSettingsAreRefusedBeforeTheTerminalIsTouched) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an unknown image kind", {{"FILTRESP_IMAGE", "png"}}, "filtresp: FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols"},
+        {"an empty printer", {{"FILTRESP_PRINTER", ""}}, "filtresp: FILTRESP_PRINTER is set but empty"},
+        {"an unknown terminal type", {{"TERM", "no-such-terminal"}}, "filtresp: terminal type 'no-such-terminal' is not in the terminfo database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(80, 25, c.environment);
+        EXPECT_EQ(run.wait_for_exit(), 2);
+        const PaneScreen screen = run.capture();
+        // One line, which the terminal may wrap at its width.
+        EXPECT_TRUE((screen.row_text(1) + screen.row_text(2)).starts_with(c.message)) << screen.row_text(1);
+        EXPECT_TRUE(screen.row_text(3).find_first_not_of(' ') == std::string::npos) << "one line only";
+        expect_terminal_restored(run);
+    }
+}
+
+TEST(Terminal, WithoutATerminalTheProgramSaysSoAndEnds) {
+    const CommandResult result = run({"env", "-i", "TERM=xterm", filtresp_path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "filtresp: standard input and output must be a terminal\n");
+}
+
 }  // namespace
 }  // namespace vpc::terminal::testing
