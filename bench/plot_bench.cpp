@@ -2,57 +2,28 @@
 // 400 evaluations alone.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "bench/trig_baseline.h"
 #include "platform/graphics.h"
-#include "platform/machine.h"
 #include "plot/plot.h"
+#include "tests/support/graphics_rig.h"
 
 namespace {
-
-class QuietFrontend final : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>&, int) override { return false; }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
 
 // A tenth-order filter whose curves cross the frame: every term non-zero.
 constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
 constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
 
 // A 640x480 machine in graphics mode, as the program finds it after initgraph.
-struct PlotRig {
-    PlotRig() : machine(frontend, vpc::Settings{}), scope(machine) {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("filtresp-plot-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
-        const std::string path = folder.string() + "/";
-        int gdriver = DETECT;
-        int gmode = 0;
-        initgraph(&gdriver, &gmode, path.c_str());
-        if (graphresult() != 0) std::abort();
-        std::filesystem::remove_all(folder);
+struct PlotRig : test_support::GraphicsRig {
+    PlotRig() : GraphicsRig(test_support::driver_640x480) {
+        if (!started()) std::abort();
         maxx = getmaxx();
         maxy = getmaxy();
         frame = frame_of(maxx, maxy);
     }
 
-    QuietFrontend frontend;
-    vpc::Machine machine;
-    vpc::MachineScope scope;
     int maxx = 0;
     int maxy = 0;
     plot_frame frame;
@@ -64,7 +35,7 @@ void BM_one_magnitude_screen(benchmark::State& state) {
         // The screen starts from the whole-screen viewport that graphics start leaves.
         setviewport(0, 0, rig.maxx, rig.maxy, 1);
         magnitude_screen(A, B, rig.frame);
-        benchmark::DoNotOptimize(rig.machine.graphics().framebuffer().pixels.data());
+        benchmark::DoNotOptimize(rig.framebuffer().pixels.data());
     }
 }
 BENCHMARK(BM_one_magnitude_screen);
@@ -74,7 +45,7 @@ void BM_one_phase_screen(benchmark::State& state) {
     magnitude_screen(A, B, rig.frame);
     for (auto _ : state) {
         phase_screen(A, B, rig.frame, rig.maxy);
-        benchmark::DoNotOptimize(rig.machine.graphics().framebuffer().pixels.data());
+        benchmark::DoNotOptimize(rig.framebuffer().pixels.data());
     }
 }
 BENCHMARK(BM_one_phase_screen);

@@ -4,54 +4,27 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/graphics.h"
-#include "platform/machine.h"
 #include "print/laserjet.h"
+#include "tests/support/graphics_rig.h"
 
 namespace {
-
-class QuietFrontend final : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>&, int) override { return false; }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
-
-std::filesystem::path make_folder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "filtresp-print-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
 
 // Truncating now and then keeps the file small; both benchmarks pay it alike.
 constexpr std::int64_t jobs_per_truncate = 256;
 
 // A machine on the magnitude screen's geometry with a picture of about a plot's density.
-struct PrintRig {
-    PrintRig()
-        : folder(make_folder()), printer_file(folder / "prn.pcl"),
-          machine(frontend, settings_for(printer_file)), scope(machine)
+struct PrintRig : test_support::GraphicsRig {
+    PrintRig() : GraphicsRig(test_support::driver_640x480)
     {
-        std::ofstream(folder / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
-        int driver = DETECT;
-        int mode = 0;
-        initgraph(&driver, &mode, folder.c_str());
-        if (graphresult() != 0) std::abort();
+        if (!started()) std::abort();
         setviewport(120, 70, 520, 370, 0);
         rectangle(0, 0, 400, 300);
         for (int x = 0; x <= 400; x += 40) line(x, 300, x, 295);
@@ -60,46 +33,30 @@ struct PrintRig {
         outtextxy(170, 320, "f/fN");
         setviewport(120, 70, 520, 370, 1);
     }
-    ~PrintRig() { std::filesystem::remove_all(folder); }
-
-    static vpc::Settings settings_for(const std::filesystem::path& file)
-    {
-        vpc::Settings settings;
-        settings.printer_path = file.string();
-        return settings;
-    }
 
     std::string one_job()
     {
         LJ_Graphic();
-        machine.printer().flush();
-        std::ifstream file(printer_file, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(file), {}};
-        std::filesystem::resize_file(printer_file, 0);
+        std::string bytes = printed();
+        std::filesystem::resize_file(printer_file(), 0);
         return bytes;
     }
-
-    std::filesystem::path folder;
-    std::filesystem::path printer_file;
-    QuietFrontend frontend;
-    vpc::Machine machine;
-    vpc::MachineScope scope;
 };
 
 void BM_printout_job(benchmark::State& state)
 {
     PrintRig rig;
     const std::size_t job_bytes = rig.one_job().size();
-    const std::uint64_t writes_before = rig.machine.printer().system_writes();
+    const std::uint64_t writes_before = rig.machine().printer().system_writes();
     std::int64_t jobs = 0;
     for (auto _ : state) {
         LJ_Graphic();
-        rig.machine.printer().flush();
-        if (++jobs % jobs_per_truncate == 0) std::filesystem::resize_file(rig.printer_file, 0);
+        rig.machine().printer().flush();
+        if (++jobs % jobs_per_truncate == 0) std::filesystem::resize_file(rig.printer_file(), 0);
     }
     state.SetBytesProcessed(jobs * static_cast<std::int64_t>(job_bytes));
     state.counters["system_writes"] = benchmark::Counter(
-        static_cast<double>(rig.machine.printer().system_writes() - writes_before) / static_cast<double>(jobs));
+        static_cast<double>(rig.machine().printer().system_writes() - writes_before) / static_cast<double>(jobs));
     state.counters["job_bytes"] = static_cast<double>(job_bytes);
 }
 BENCHMARK(BM_printout_job)->Unit(benchmark::kMicrosecond);
@@ -108,12 +65,12 @@ void BM_same_bytes_one_write(benchmark::State& state)
 {
     PrintRig rig;
     const std::string job = rig.one_job();
-    const int fd = ::open(rig.printer_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(rig.printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) std::abort();
     std::int64_t jobs = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(::write(fd, job.data(), job.size()));
-        if (++jobs % jobs_per_truncate == 0) std::filesystem::resize_file(rig.printer_file, 0);
+        if (++jobs % jobs_per_truncate == 0) std::filesystem::resize_file(rig.printer_file(), 0);
     }
     ::close(fd);
     state.SetBytesProcessed(jobs * static_cast<std::int64_t>(job.size()));

@@ -3,80 +3,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/graphics.h"
-#include "platform/machine.h"
+#include "tests/support/graphics_rig.h"
 #include "tests/support/reference_csv.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct Mode {
     const char* name;
-    const char* driver_line;  // mode number, width, height, colours, x aspect
+    const char* driver_file;
 };
 
-const Mode vga{"640x480", "2 640 480 16 10000"};
-const Mode ega{"640x350", "1 640 350 16 7750"};
-const Mode herc{"720x348", "0 720 348 16 6700"};
-
-// A driver file per mode in a folder of its own, handed to initgraph as its path so
-// that the current directory stays untouched; initgraph reads it at once, and it goes.
-class DriverFolder {
-public:
-    explicit DriverFolder(const Mode& mode)
-        : folder_(fs::path(FILTRESP_BUILD_DIR) / "tests" / "plot" /
-                  ("driver-" + std::to_string(::getpid()) + "-" + mode.name)) {
-        fs::create_directories(folder_);
-        std::ofstream(folder_ / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n" << mode.driver_line << "\n";
-    }
-    ~DriverFolder() { fs::remove_all(folder_); }
-    DriverFolder(const DriverFolder&) = delete;
-    DriverFolder& operator=(const DriverFolder&) = delete;
-
-    std::string path() const { return folder_.string() + "/"; }
-
-private:
-    fs::path folder_;
-};
-
-// The plots wait for no key; a key wait here would be a fault.
-class NoKeys : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>&, int) override { return false; }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
+const Mode vga{"640x480", test_support::driver_640x480};
+const Mode ega{"640x350", test_support::driver_640x350};
+const Mode herc{"720x348", test_support::driver_720x348};
 
 using Coefficients = double[11];
 
-// A fresh machine in graphics mode, installed for the program's calls.
+// The plot screens drawn on a fresh machine in graphics mode, and ways to look at them.
 class Screen {
 public:
-    explicit Screen(const Mode& mode) : machine_(frontend_, vpc::Settings{}), scope_(machine_) {
-        const DriverFolder folder(mode);
-        int gdriver = DETECT;
-        int gmode = 0;
-        initgraph(&gdriver, &gmode, folder.path().c_str());
-        started_ = graphresult() == 0;
+    explicit Screen(const Mode& mode) : rig_(mode.driver_file) {
         frame = frame_of(getmaxx(), getmaxy());
         maxy = getmaxy();
     }
 
-    bool started() const { return started_; }
-    const vpc::Framebuffer& fb() { return machine_.graphics().framebuffer(); }
+    bool started() const { return rig_.started(); }
+    const vpc::Framebuffer& fb() { return rig_.framebuffer(); }
 
     void magnitude(const double A[11], const double B[11]) { magnitude_screen(A, B, frame); }
     void both(const double A[11], const double B[11]) {
@@ -108,10 +66,7 @@ public:
     int maxy = 0;
 
 private:
-    NoKeys frontend_;
-    vpc::Machine machine_;
-    vpc::MachineScope scope_;
-    bool started_ = false;
+    test_support::GraphicsRig rig_;
 };
 
 // One text as outtextxy alone draws it on a blank screen of the same mode, with the
@@ -126,7 +81,7 @@ struct Text {
 
 std::vector<std::uint8_t> drawn_alone(const Mode& mode, const Text& t) {
     vpc::Graphics graphics;
-    const DriverFolder folder(mode);
+    const test_support::DriverFolder folder(mode.driver_file);
     int gdriver = DETECT;
     int gmode = 0;
     graphics.initgraph(&gdriver, &gmode, folder.path().c_str());

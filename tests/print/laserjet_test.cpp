@@ -2,41 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
-#include <deque>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/machine.h"
 #include "tests/pcl/pcl_decoder.h"
+#include "tests/support/graphics_rig.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// LJ_Graphic never waits for a key; nothing here is ever shown or heard.
-class QuietFrontend final : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>&, int) override { return false; }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
-
-const std::string vga_640x480 = "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
-const std::string ega_640x350 = "FILTRESP-GRAPHICS-DRIVER 1\n1 640 350 16 7750\n";
-const std::string herc_720x348 = "FILTRESP-GRAPHICS-DRIVER 1\n0 720 348 16 6900\n";
+using test_support::driver_640x350;
+using test_support::driver_640x480;
+using test_support::driver_720x348;
 
 // One printed row as the job wrote it.
 struct PrintedRow {
@@ -168,37 +150,18 @@ class Printout : public ::testing::Test {
 protected:
     void TearDown() override { stop(); }
 
-    void stop()
-    {
-        scope_.reset();
-        machine_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
+    void stop() { rig_.reset(); }
 
     // A fresh machine in graphics mode, its driver file and printer file in a folder of
     // its own.
     void start(const std::string& driver_file, const std::string& printer_path = "")
     {
-        std::string pattern = FILTRESP_BUILD_DIR "/print-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ / "EGAVGA.BGI", std::ios::binary) << driver_file;
-        vpc::Settings settings;
-        settings.printer_path = printer_path.empty() ? (dir_ / "prn.pcl").string() : printer_path;
-        machine_ = std::make_unique<vpc::Machine>(frontend_, settings);
-        scope_ = std::make_unique<vpc::MachineScope>(*machine_);
-        int driver = DETECT;
-        int mode = 0;
-        initgraph(&driver, &mode, dir_.c_str());
-        ASSERT_EQ(graphresult(), 0) << "initgraph with " << driver_file;
+        stop();
+        rig_ = std::make_unique<test_support::GraphicsRig>(driver_file, printer_path);
+        ASSERT_EQ(rig_->initgraph_result(), 0) << "initgraph with " << driver_file;
     }
 
-    std::string printed()
-    {
-        machine_->printer().flush();
-        std::ifstream file(dir_ / "prn.pcl", std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
+    std::string printed() { return rig_->printed(); }
 
     // The one page of the printer file, read back; fails the test when it is not one
     // well-formed job.
@@ -210,17 +173,15 @@ protected:
         return back.pages.empty() ? PrintedPage{} : back.pages.front();
     }
 
-    const vpc::Framebuffer& screen() { return machine_->graphics().framebuffer(); }
+    const vpc::Framebuffer& screen() { return rig_->framebuffer(); }
+    vpc::PrinterPort& printer() { return rig_->machine().printer(); }
 
-    std::filesystem::path dir_;
-    QuietFrontend frontend_;
-    std::unique_ptr<vpc::Machine> machine_;
-    std::unique_ptr<vpc::MachineScope> scope_;
+    std::unique_ptr<test_support::GraphicsRig> rig_;
 };
 
 TEST_F(Printout, BlankScreenJobIsByteForByteTheSetUpTheRowsAndTheClosing)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     LJ_Graphic();
     const std::string bytes = printed();
 
@@ -249,9 +210,9 @@ TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer)
 {
     struct Case { const char* name; std::string driver; int rows; double x_aspect; std::size_t bytes; };
     const Case cases[] = {
-        {"640x480, square pixels", vga_640x480, 480, 10000, 79},
-        {"640x350, pixels taller than wide: rows stand apart", ega_640x350, 350, 7750, 79},
-        {"720x348: the count follows the width", herc_720x348, 348, 6900, 89},
+        {"640x480, square pixels", driver_640x480, 480, 10000, 79},
+        {"640x350, pixels taller than wide: rows stand apart", driver_640x350, 350, 7750, 79},
+        {"720x348: the count follows the width", driver_720x348, 348, 6900, 89},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +240,7 @@ TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer)
 
 TEST_F(Printout, PositionsOnThe640x350ScreenAreScaledByTheAspect)
 {
-    ASSERT_NO_FATAL_FAILURE(start(ega_640x350));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x350));
     LJ_Graphic();
     const PrintedPage page = printed_page();
     ASSERT_EQ(page.size(), 350u);
@@ -302,7 +263,7 @@ TEST_F(Printout, LeftmostPixelOfEachGroupOfEightIsTheTopBit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stop();
-        ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+        ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
         for (const int x : c.xs) plot(x, 0);
         LJ_Graphic();
         const PrintedPage page = printed_page();
@@ -316,7 +277,7 @@ TEST_F(Printout, LeftmostPixelOfEachGroupOfEightIsTheTopBit)
 
 TEST_F(Printout, CornerOfThePaperShowsTheCornerOfTheScreen)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     rectangle(0, 0, 11, 3);
     line(2, 1, 5, 1);
     line(7, 2, 13, 2);
@@ -333,7 +294,7 @@ TEST_F(Printout, CornerOfThePaperShowsTheCornerOfTheScreen)
 
 TEST_F(Printout, RasterBytesThatLookLikeControlCodesPassUnchanged)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // LF, CR, end of file, ESC, FF, nothing lit, everything lit; then ESC and "E" again,
     // which a translating stream would take for a reset.
     const unsigned values[] = {10, 13, 26, 27, 12, 0, 255, 27, 'E'};
@@ -347,7 +308,7 @@ TEST_F(Printout, RasterBytesThatLookLikeControlCodesPassUnchanged)
 
 TEST_F(Printout, EveryColourButTheBackgroundPrintsADot)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // The program has no call that draws in another colour than 15, so the colour
     // numbers go straight into the framebuffer, as video memory would hold them: colour
     // c at the leftmost pixel of byte c - 1 of row 3.
@@ -361,7 +322,7 @@ TEST_F(Printout, EveryColourButTheBackgroundPrintsADot)
 
 TEST_F(Printout, SamePageWhateverViewportWasCurrentAndEachCallAWholeJob)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // A plot's picture: the frame drawn relative to its viewport, a label outside it.
     setviewport(120, 70, 520, 370, 0);
     rectangle(0, 0, 400, 300);
@@ -390,7 +351,7 @@ TEST_F(Printout, SamePageWhateverViewportWasCurrentAndEachCallAWholeJob)
 
 TEST_F(Printout, LeavesTheWholeScreenAsViewport)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     setviewport(120, 70, 520, 370, 1);
     LJ_Graphic();
     // Drawn after the call, relative to the screen's own corner, and not cut at the old
@@ -405,15 +366,15 @@ TEST_F(Printout, LeavesTheWholeScreenAsViewport)
 
 TEST_F(Printout, PrinterOnAFullDiskStillRunsTheJobToTheEnd)
 {
-    ASSERT_NO_FATAL_FAILURE(start(vga_640x480, "/dev/full"));
+    ASSERT_NO_FATAL_FAILURE(start(driver_640x480, "/dev/full"));
     rectangle(0, 0, 639, 479);
     const vpc::Framebuffer before = screen();
     LJ_Graphic();
-    machine_->printer().flush();
+    printer().flush();
     LJ_Graphic();
-    machine_->printer().flush();
+    printer().flush();
     EXPECT_EQ(screen().pixels, before.pixels);
-    EXPECT_GT(machine_->printer().system_writes(), 0u);
+    EXPECT_GT(printer().system_writes(), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/pcl/pcl_decoder.h"
+#include "tests/support/graphics_rig.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -251,8 +252,7 @@ TEST(Program, GraphicsStartFailureIsReportedOnTheScreen)
 TEST(Program, OtherScreenSizesKeepTheLayout)
 {
     // 640x350 with tall pixels: the frame spans rows 4..304.
-    const ProgramRun r = run("1 Tab 1 F10 Enter Enter", DriverFile::given,
-                             "FILTRESP-GRAPHICS-DRIVER 1\n1 640 350 16 7750\n");
+    const ProgramRun r = run("1 Tab 1 F10 Enter Enter", DriverFile::given, test_support::driver_640x350);
     ASSERT_EQ(r.exit_status, 0) << r.summary();
     const auto screens = graphics_screens(r);
     ASSERT_EQ(screens.size(), 2u);
