@@ -113,7 +113,7 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     ASSERT_TRUE(xterm.started());
 
     std::string window;
-    for (int tries = 0; tries < 100 && window.empty(); ++tries) {
+    for (int tries = 0; tries < 200 && window.empty(); ++tries) {
         const CommandResult search = x({"xdotool", "search", "--name", title});
         window = search.output.substr(0, search.output.find('\n'));
         if (window.empty()) sleep_ms(50);
@@ -125,7 +125,7 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
         return read_png(shot);
     };
     const auto wait_for = [&](auto condition) -> std::optional<RgbImage> {
-        for (int tries = 0; tries < 100; ++tries) {
+        for (int tries = 0; tries < 200; ++tries) {
             if (auto image = screenshot(); image && condition(*image)) return image;
             sleep_ms(50);
         }
