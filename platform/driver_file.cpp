@@ -11,6 +11,9 @@ constexpr std::string_view driver_file_magic = "FILTRESP-GRAPHICS-DRIVER 1";
 constexpr int max_side_px = 4096;
 constexpr int max_int16 = 32767;  // the program keeps mode numbers and aspects in 16-bit ints
 
+// The blanks and CR that may end a line (CRLF files); the magic line may not start with any.
+std::string_view trim_end(std::string_view s) { return s.substr(0, s.find_last_not_of(" \t\r") + 1); }
+
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
@@ -24,6 +27,8 @@ std::optional<GraphicsMode> parse_mode(std::string_view line) {
     const char* const end = line.data() + line.size();
     for (int& field : fields) {
         while (p != end && (*p == ' ' || *p == '\t')) ++p;
+        // from_chars takes a minus sign, and "-0" would pass every range check.
+        if (p != end && *p == '-') return std::nullopt;
         const auto [next, error] = std::from_chars(p, end, field);
         if (error != std::errc{} || (next != end && *next != ' ' && *next != '\t')) return std::nullopt;
         p = next;
@@ -50,7 +55,7 @@ std::optional<std::vector<GraphicsMode>> parse_driver_file(std::string_view text
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
         if (first_line) {
-            if (trim(line) != driver_file_magic) return std::nullopt;
+            if (trim_end(line) != driver_file_magic) return std::nullopt;
             first_line = false;
             continue;
         }

@@ -40,6 +40,8 @@ TEST(DriverFile, ParsesModesAndRejectsWhatIsNotOne) {
         {"not 16 colours", std::string(magic) + "2 720 348 2 10000\n", std::nullopt},
         {"zero aspect", std::string(magic) + "2 640 480 16 0\n", std::nullopt},
         {"negative mode number", std::string(magic) + "-1 640 480 16 10000\n", std::nullopt},
+        {"minus sign on a zero mode number", std::string(magic) + "-0 640 480 16 10000\n", std::nullopt},
+        {"blanks before the magic line", std::string("  ") + magic + "2 640 480 16 10000\n", std::nullopt},
         {"duplicate mode", std::string(magic) + "2 640 480 16 10000\n2 640 350 16 7750\n", std::nullopt},
         {"garbage after a good mode", std::string(magic) + "2 640 480 16 10000\nhello\n", std::nullopt},
         {"binary", std::string("\x7f" "ELF\0\1\2", 7), std::nullopt},
