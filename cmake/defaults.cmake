@@ -17,13 +17,21 @@ function(filtresp_folder_library target)
 endfunction()
 
 # A test program made of every .cpp in the calling folder, one ctest entry per test.
+#   filtresp_test_program(name [SERIAL] LIBRARIES...)
+# SERIAL: its tests run alone, for those that drive real terminals and X servers and
+# would otherwise race a loaded machine.
 function(filtresp_test_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL" "" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   filtresp_defaults(${target})
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     FILTRESP_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     FILTRESP_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 30)
+  set(properties)
+  if(arg_SERIAL)
+    set(properties PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 30 ${properties})
 endfunction()
