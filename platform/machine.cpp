@@ -38,6 +38,9 @@ bool Machine::fetch_keys(int timeout_ms) noexcept {
 }
 
 int Machine::getch() noexcept {
+    // Typed-ahead keys skip the wait, not the printout: a job is out before any key
+    // is taken, so a kill while the program runs on cannot cost it.
+    printer_.flush();
     while (keys_.empty()) {
         prepare_to_wait();
         fetch_keys(poll_timeout_ms);
@@ -50,6 +53,7 @@ int Machine::getch() noexcept {
 // A program that polls kbhit in a tight loop sleeps in the front end for up to the
 // timeout on each call instead of spinning.
 bool Machine::kbhit() noexcept {
+    printer_.flush();
     if (!keys_.empty()) return true;
     prepare_to_wait();
     return fetch_keys(poll_timeout_ms);

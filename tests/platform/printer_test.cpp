@@ -39,6 +39,14 @@ TEST_F(Printer, HeldBytesReachTheFileBeforeTheProgramWaitsForAKey) {
     EXPECT_EQ(printed(), "\x1b" "E0");
 }
 
+TEST_F(Printer, HeldBytesReachTheFileEvenWhenATypedAheadKeySkipsTheWait) {
+    frontend_.key_batches = {{'a', 'b'}};
+    EXPECT_EQ(getch(), 'a');  // fetches both keys
+    pc::fprintf(pc::stdprn, "job");
+    EXPECT_EQ(getch(), 'b');  // queued: no wait, still the printout goes out first
+    EXPECT_EQ(printed(), "job");
+}
+
 TEST_F(Printer, ALargeJobPassesOnWithoutWaitingForAFlush) {
     const std::string row(1000, 'r');
     for (int i = 0; i < 200; ++i) pc::fprintf(pc::stdprn, "%s", row.c_str());
