@@ -97,14 +97,17 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
 // typed before it included. Keys typed while the screen cannot be seen are dropped:
 // nothing changes that the person cannot see.
 void TerminalFrontend::accept(const std::vector<int>& keys) {
-    for (const int key : keys) {
-        if (key == ctrl_c_key) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        // A 0 and its scan code are one key: Ctrl-@ is 0 and 3, not Ctrl-C.
+        const std::size_t length = keys[i] == 0 && i + 1 < keys.size() ? 2 : 1;
+        if (length == 1 && keys[i] == ctrl_c_key) {
             ending_signal_ = SIGINT;
             held_.clear();
             return;
         }
-        if (!in_graphics_ && !screen_.fits_text()) continue;
-        held_.push_back(static_cast<std::uint8_t>(key));
+        if (in_graphics_ || screen_.fits_text())
+            for (std::size_t k = i; k < i + length; ++k) held_.push_back(static_cast<std::uint8_t>(keys[k]));
+        i += length - 1;
     }
 }
 

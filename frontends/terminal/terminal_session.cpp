@@ -115,6 +115,12 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
     int error = 0;
     if (setupterm(terminal_type.c_str(), output_fd, &error) != OK)
         throw std::runtime_error("terminal type '" + terminal_type + "' is not in the terminfo database");
+    // A full screen is drawn by moving the cursor; without that (dumb, an editor's shell
+    // buffer) it would come out as one garbled line.
+    if (capability("cup").empty()) {
+        del_curterm(cur_term);
+        throw std::runtime_error("terminal type '" + terminal_type + "' cannot place the cursor");
+    }
     // CAN first: killed halfway through a sixel image, the terminal is still inside that
     // string and would swallow the rest of this reset; ST ends a kitty image's string.
     std::string bytes = "\x18\x1b\\";

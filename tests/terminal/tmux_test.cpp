@@ -176,6 +176,19 @@ TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
     }
 }
 
+// Ctrl-Space sends NUL, the PC's Ctrl-@: 0 and a scan code of 3, which is not Ctrl-C.
+TEST_F(Tmux, CtrlSpaceIsAKeyNotAnInterrupt) {
+    TmuxRun run(80, 25);
+    ASSERT_TRUE(run.wait_for(form_ready));
+    run.send_keys({"C-Space"});
+    run.type("1");
+    EXPECT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(numerator_column, field_row).ch == "1"; }))
+        << "the program ended at Ctrl-Space";
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    expect_terminal_restored(run);
+}
+
 TEST_F(Tmux, LargerTerminalShowsTheScreenInTheTopLeftCorner) {
     TmuxRun small(80, 25);
     const auto reference = small.wait_for(form_ready);
@@ -235,6 +248,7 @@ TEST_F(Tmux, WrongSettingsAreRefusedBeforeTheTerminalIsTouched) {
         {"an unknown image kind", {{"FILTRESP_IMAGE", "png"}}, "filtresp: FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols"},
         {"an empty printer", {{"FILTRESP_PRINTER", ""}}, "filtresp: FILTRESP_PRINTER is set but empty"},
         {"an unknown terminal type", {{"TERM", "no-such-terminal"}}, "filtresp: terminal type 'no-such-terminal' is not in the terminfo database"},
+        {"a terminal that cannot place the cursor", {{"TERM", "dumb"}}, "filtresp: terminal type 'dumb' cannot place the cursor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
