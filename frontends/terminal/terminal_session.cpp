@@ -96,7 +96,10 @@ void on_terminate() {
 }
 
 constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every other signal whose default ends the process: a crash, or a kill -QUIT, -USR1 or
+// -ALRM from outside, must not leave the shell a raw terminal on the alternate screen.
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGQUIT,
+                                 SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
 
 std::string_view capability(const char* name) {
     char* const value = tigetstr(const_cast<char*>(name));
@@ -150,6 +153,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
     saved.terminating_signal = 0;
     saved.resized = 0;
 
+    static_assert(std::size(terminating_signals) + std::size(crash_signals) + 3 <=
+                  std::tuple_size_v<decltype(previous_actions_)>);
     std::size_t slot = 0;
     const auto install = [&](int signal_number, void (*handler)(int), int flags) {
         struct sigaction action {};

@@ -38,7 +38,7 @@ private:
         int signal_number = 0;
         struct sigaction action {};
     };
-    std::array<PreviousAction, 11> previous_actions_{};
+    std::array<PreviousAction, 20> previous_actions_{};
     std::terminate_handler previous_terminate_ = nullptr;
 };
 

@@ -155,6 +155,7 @@ TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
     const Case cases[] = {
         {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},   {"SIGHUP", SIGHUP, 128 + SIGHUP},
         {"abort", SIGABRT, 128 + SIGABRT},   {"a crash", SIGSEGV, 128 + SIGSEGV}, {"Ctrl-C typed", 0, 128 + SIGINT},
+        {"SIGQUIT from outside", SIGQUIT, 128 + SIGQUIT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
