@@ -259,6 +259,48 @@ TEST(PlotScreen, OnePlusDelayEntersAtTheTopEdgeNearPoint46) {
     EXPECT_TRUE(screen.lit(399, 299) || screen.lit(399, 300));
 }
 
+// Clipping is on for the curve: 2 cos(w/2) runs above 1.5 up to f/fN = 0.46, and of
+// that nothing may reach the rows above the frame, on 640x350 only four of them.
+TEST(PlotScreen, ACurveAboveTheFrameLeavesNothingAboveIt) {
+    const Coefficients A = {1, 1};
+    const Coefficients B = {1};
+    for (const Mode* mode : {&vga, &ega}) {
+        SCOPED_TRACE(mode->name);
+        Screen screen(*mode);
+        ASSERT_TRUE(screen.started());
+        screen.magnitude(A, B);
+        int lit_above = 0;
+        for (int y = 0; y < screen.frame.top; ++y)
+            for (int x = screen.frame.left; x <= screen.frame.right; ++x) lit_above += screen.fb().at(x, y) != 0;
+        EXPECT_EQ(lit_above, 0);
+        EXPECT_TRUE(screen.lit(1, 0)) << "the clipped part runs along the top edge";
+    }
+}
+
+// With no curve inside the frame, the tick marks are all there is, each of its length:
+// x ticks 8 rows up from the bottom edge, y ticks 5 columns in from the left edge; the
+// phase screen has no y ticks.
+TEST(PlotScreen, TickMarksAreAllThatStandsInsideAnEmptyFrame) {
+    const Coefficients blank = {};
+    for (bool phase : {false, true}) {
+        SCOPED_TRACE(phase ? "phase" : "magnitude");
+        Screen screen(vga);
+        ASSERT_TRUE(screen.started());
+        if (phase)
+            screen.both(blank, blank);
+        else
+            screen.magnitude(blank, blank);
+        int wrong = 0;
+        for (int y = 1; y <= 299; ++y)
+            for (int x = 1; x <= 399; ++x) {
+                if (phase && y == 150) continue;  // the dashed zero line
+                if (screen.lit(x, y) != fixture_pixel(x, y, phase) && ++wrong <= 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Truncation toward zero, not rounding: 300 - 200 * 0.0025 = 299.5 is row 299, and
 // 300 - 200 * 0.0074 = 298.52 is row 298.
 TEST(PlotScreen, ConstantMagnitudesTruncateToTheirRows) {

@@ -84,14 +84,16 @@ TEST(Program, OrdinaryRunShowsBothPlotsAndEndsOnABlankScreen)
     EXPECT_TRUE(r.printer.empty()) << "nothing was printed, so nothing reaches the printer";
 }
 
-// Each row types one numerator field of z^0 (with B0 = 1, so |H| = |A0| at every
-// column) and names the frame row the flat magnitude curve must lie on.
+// Each row types the numerator field of z^0 (with B0 = 1 unless the row types that
+// too, so |H| = |A0 / B0| at every column) and names the frame row the flat magnitude
+// curve must lie on.
 TEST(Program, FieldTextBecomesTheCoefficient)
 {
     struct Case {
         const char* name;
-        const char* keys;  // typed into the numerator field of z^0
-        int row;           // 300 - 200 |A0|, truncated
+        const char* keys;               // typed into the numerator field of z^0
+        int row;                        // 300 - 200 |A0 / B0|, truncated
+        const char* denominator = "1";  // typed into the denominator field of z^0
     };
     const Case cases[] = {
         {"plain number", "0.5", 200},
@@ -103,10 +105,13 @@ TEST(Program, FieldTextBecomesTheCoefficient)
         {"a sign alone gives 0", "-", 300},
         {"a point alone gives 0", ".", 300},
         {"untouched field gives 0", "", 300},
+        {"leading blanks are skipped", "Right Right 0.5", 200},
+        // the tenth cell of B0 is read: nine zeros and a 2, so |H| = 0.5
+        {"all ten cells of a denominator field", "1", 200, "000000000 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun r = run(std::string(c.keys) + " Tab 1 F10 Enter Enter");
+        const ProgramRun r = run(std::string(c.keys) + " Tab " + c.denominator + " F10 Enter Enter");
         ASSERT_EQ(r.exit_status, 0) << r.summary();
         const auto screens = graphics_screens(r);
         ASSERT_EQ(screens.size(), 2u);

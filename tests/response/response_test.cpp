@@ -31,6 +31,11 @@ TEST(Response, MatchesTheReferenceAtEveryColumnToTheBit) {
         {"F1.csv", {1}, {1}},
         {"F2.csv", {0, 1}, {1}},
         {"F3.csv", {1, 1}, {1}},
+        // Every term of both sums, so that the angle's order, (v * pi) * l, and the
+        // order of the sums matter too; F4 was computed the same way with Python floats.
+        {"F4.csv",
+         {0.5, -1, 0.25, 2, -0.75, 1.5, 0.125, -2, 0.3, 1, -0.6},
+         {1, -0.9, 0.81, -0.3, 0.2, 0.1, -0.05, 0.02, 0.01, -0.01, 0.005}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

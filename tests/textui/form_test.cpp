@@ -117,6 +117,8 @@ TEST(Form, KeysEditAndMoveAsTheFormDefines) {
          {N, 1, 2}, 1},
         {"a second point is refused left of the first", "<Right><Right><Right>.<Left><Left><Left>.",
          {{"N1", "   ."}}, "rwwwwwwwwww", blank, {N, 1, 2}, 1},
+        {"a point in the tenth cell refuses another", "123456789.<Left><Left>.", {{"N1", "123456789."}},
+         "rwwwwwwwwww", blank, {N, 1, 8}, 2},
         {"a point is taken again once the old one is typed over", "1.5<Left><Left>7.", {{"N1", "17."}},
          "rwwwwwwwwww", blank, {N, 1, 4}, 0},
         {"a sign at column 1 replaces the first cell", "5<Left>-", {{"N1", "-"}}, "rwwwwwwwwww", blank,
