@@ -50,16 +50,6 @@ void BM_one_phase_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_one_phase_screen);
 
-void BM_baseline_16000_sin_cos(benchmark::State& state) {
-    for (auto _ : state) bench::sixteen_thousand_sin_cos();
-}
-BENCHMARK(BM_baseline_16000_sin_cos);
-
-void BM_baseline_4000_sincos(benchmark::State& state) {
-    for (auto _ : state) bench::four_thousand_sincos();
-}
-BENCHMARK(BM_baseline_4000_sincos);
-
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -38,4 +38,16 @@ inline void four_thousand_sincos() {
     }
 }
 
+// The baselines, registered in every benchmark program that includes this header, so
+// each screen's figure stands beside them from the same run.
+inline void BM_baseline_16000_sin_cos(benchmark::State& state) {
+    for (auto _ : state) sixteen_thousand_sin_cos();
+}
+BENCHMARK(BM_baseline_16000_sin_cos);
+
+inline void BM_baseline_4000_sincos(benchmark::State& state) {
+    for (auto _ : state) four_thousand_sincos();
+}
+BENCHMARK(BM_baseline_4000_sincos);
+
 }  // namespace bench

@@ -9,12 +9,6 @@ namespace vpc::terminal {
 
 namespace {
 
-void append_number(std::string& out, int value) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
 // Sixel colours are percentages.
 int percent_of(std::uint8_t level) { return (level * 100 + 127) / 255; }
 
