@@ -149,8 +149,12 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     const double sx = fit.width_px / 640.0;
     const double sy = fit.height_px / 480.0;
     // The plot frame (119, 69)-(519, 369); the magnitude of 1 at y = 169.
+    // A few long lines, not a screen of them: xterm's own white background, seen while
+    // the screen is cleared and before the image arrives, is all long lines.
     const auto plotted = wait_for([&](const RgbImage& image) {
-        return blue_pixels(image) < 1000 && long_runs(image, picture, int(0.9 * 400 * sx), true).size() >= 3;
+        const auto rows = long_runs(image, picture, int(0.9 * 400 * sx), true).size();
+        const auto columns = long_runs(image, picture, int(0.9 * 300 * sy), false).size();
+        return blue_pixels(image) < 1000 && rows >= 3 && rows <= 9 && columns >= 2 && columns <= 6;
     });
     ASSERT_TRUE(plotted) << "no plot in the window";
     expect_lines_at(long_runs(*plotted, picture, int(0.9 * 400 * sx), true), {69 * sy, 169 * sy, 369 * sy},
