@@ -108,6 +108,8 @@ TEST(Program, FieldTextBecomesTheCoefficient)
         {"leading blanks are skipped", "Right Right 0.5", 200},
         // the tenth cell of B0 is read: nine zeros and a 2, so |H| = 0.5
         {"all ten cells of a denominator field", "1", 200, "000000000 2"},
+        // cells 1 2 <0> 3 4: B0 = 12, |H| = 1/12 on row 283 (1234 would give row 299)
+        {"a code 0 between digits ends the text", "1", 283, "12934 Left Left Bksp Right 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
