@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -26,6 +24,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "plot/plot.h"
+#include "tests/support/graphics_rig.h"
 #include "textui/form.h"
 
 namespace {
@@ -62,17 +61,11 @@ struct Screens {
         typed.at(27, 8).ch = '1';
         typed.cursor_column = 28;
 
-        const auto folder = std::filesystem::temp_directory_path() / ("filtresp-terminal-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "EGAVGA.BGI") << "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
-        const std::string path = folder.string() + "/";
-        int gdriver = DETECT;
-        int gmode = 0;
-        initgraph(&gdriver, &gmode, path.c_str());
-        std::filesystem::remove_all(folder);
-        if (graphresult() != 0) std::abort();
+        // The plot on a machine of its own, installed over the form's for its scope.
+        test_support::GraphicsRig rig(test_support::driver_640x480);
+        if (!rig.started()) std::abort();
         magnitude_screen(A, B, frame_of(getmaxx(), getmaxy()));
-        plot = machine.graphics().framebuffer();
+        plot = rig.framebuffer();
     }
     vpc::TextScreen form;
     vpc::TextScreen typed;
