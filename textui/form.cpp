@@ -40,6 +40,13 @@ void enter_character(std::uint8_t ch) {
     }
 }
 
+// A rule, junction or divider character, white on blue, at a position of the box's
+// window: each gets its own cursor placement, since writechar leaves the cursor put.
+void frame_char(int x, int y, unsigned char ch, int repeat_char) {
+    gotoxy(x, y);
+    writechar(ch, 1, 15, repeat_char);
+}
+
 void draw_form() {
     textbackground(7);
     clrscr();
@@ -58,35 +65,20 @@ void draw_form() {
     gotoxy(26, 4);
     cprintf("DENOMINATOR");
 
-    gotoxy(1, 3);
-    writechar(0xCC, 1, 15, 1);
-    gotoxy(2, 3);
-    writechar(0xCD, 1, 15, 39);
-    gotoxy(41, 3);
-    writechar(0xB9, 1, 15, 1);
-    gotoxy(1, 5);
-    writechar(0xC7, 1, 15, 1);
-    gotoxy(1, 17);
-    writechar(0xC7, 1, 15, 1);
-    gotoxy(2, 5);
-    writechar(0xC4, 1, 15, 39);
-    gotoxy(41, 5);
-    writechar(0xB6, 1, 15, 1);
-    gotoxy(41, 17);
-    writechar(0xB6, 1, 15, 1);
-    gotoxy(2, 17);
-    writechar(0xC4, 1, 15, 39);
-    gotoxy(20, 3);
-    writechar(0xD1, 1, 15, 1);
-    gotoxy(20, 17);
-    writechar(0xC1, 1, 15, 1);
-    for (std::int16_t loop = 4; loop <= 16; ++loop) {
-        gotoxy(20, loop);
-        writechar(0xB3, 1, 15, 1);
-    }
+    frame_char(1, 3, 0xCC, 1);
+    frame_char(2, 3, 0xCD, 39);
+    frame_char(41, 3, 0xB9, 1);
+    frame_char(1, 5, 0xC7, 1);
+    frame_char(1, 17, 0xC7, 1);
+    frame_char(2, 5, 0xC4, 39);
+    frame_char(41, 5, 0xB6, 1);
+    frame_char(41, 17, 0xB6, 1);
+    frame_char(2, 17, 0xC4, 39);
+    frame_char(20, 3, 0xD1, 1);
+    frame_char(20, 17, 0xC1, 1);
+    for (std::int16_t loop = 4; loop <= 16; ++loop) frame_char(20, loop, 0xB3, 1);
     // Last, over the divider drawn through the middle rule.
-    gotoxy(20, 5);
-    writechar(0xC5, 1, 15, 1);
+    frame_char(20, 5, 0xC5, 1);
 
     for (std::int16_t loop = 0; loop <= 9; ++loop) {
         gotoxy(3, 6 + loop);
