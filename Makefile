@@ -4,7 +4,7 @@ ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 PACKAGES  := $(shell sed -e 's/\#.*//' packages.txt)
 
-.PHONY: all deps configure build run run-script test sanitize bench clean
+.PHONY: all deps configure build run run-script test sanitize bench format format-check clean
 
 all: build
 
@@ -46,6 +46,13 @@ sanitize: deps
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run_all.sh $(BUILD)
+
+# The tree's layout is .clang-format's; CI refuses a file that drifts from it.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR)

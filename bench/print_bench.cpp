@@ -22,8 +22,7 @@ constexpr std::int64_t jobs_per_truncate = 256;
 
 // A machine on the magnitude screen's geometry with a picture of about a plot's density.
 struct PrintRig : test_support::GraphicsRig {
-    PrintRig() : GraphicsRig(test_support::driver_640x480)
-    {
+    PrintRig() : GraphicsRig(test_support::driver_640x480) {
         if (!started()) std::abort();
         setviewport(120, 70, 520, 370, 0);
         rectangle(0, 0, 400, 300);
@@ -34,8 +33,7 @@ struct PrintRig : test_support::GraphicsRig {
         setviewport(120, 70, 520, 370, 1);
     }
 
-    std::string one_job()
-    {
+    std::string one_job() {
         LJ_Graphic();
         std::string bytes = printed();
         std::filesystem::resize_file(printer_file(), 0);
@@ -43,8 +41,7 @@ struct PrintRig : test_support::GraphicsRig {
     }
 };
 
-void BM_printout_job(benchmark::State& state)
-{
+void BM_printout_job(benchmark::State& state) {
     PrintRig rig;
     const std::size_t job_bytes = rig.one_job().size();
     const std::uint64_t writes_before = rig.machine().printer().system_writes();
@@ -55,14 +52,14 @@ void BM_printout_job(benchmark::State& state)
         if (++jobs % jobs_per_truncate == 0) std::filesystem::resize_file(rig.printer_file(), 0);
     }
     state.SetBytesProcessed(jobs * static_cast<std::int64_t>(job_bytes));
-    state.counters["system_writes"] = benchmark::Counter(
-        static_cast<double>(rig.machine().printer().system_writes() - writes_before) / static_cast<double>(jobs));
+    state.counters["system_writes"] =
+        benchmark::Counter(static_cast<double>(rig.machine().printer().system_writes() - writes_before) /
+                           static_cast<double>(jobs));
     state.counters["job_bytes"] = static_cast<double>(job_bytes);
 }
 BENCHMARK(BM_printout_job)->Unit(benchmark::kMicrosecond);
 
-void BM_same_bytes_one_write(benchmark::State& state)
-{
+void BM_same_bytes_one_write(benchmark::State& state) {
     PrintRig rig;
     const std::string job = rig.one_job();
     const int fd = ::open(rig.printer_file().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
@@ -80,8 +77,7 @@ void BM_same_bytes_one_write(benchmark::State& state)
 BENCHMARK(BM_same_bytes_one_write)->Unit(benchmark::kMicrosecond);
 
 // The part of a job that is reading the screen: one getpixel per printed pixel.
-void BM_pixel_reads_of_one_job(benchmark::State& state)
-{
+void BM_pixel_reads_of_one_job(benchmark::State& state) {
     PrintRig rig;
     setviewport(0, 0, getmaxx(), getmaxy(), 0);
     const int bytes = getmaxx() / 8;

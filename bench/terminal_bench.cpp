@@ -124,7 +124,8 @@ private:
 
 void report_bytes(benchmark::State& state, Terminal& terminal, std::uint64_t before) {
     const std::uint64_t sent = terminal.settled_bytes() - before;
-    state.counters["bytes"] = benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(sent) / static_cast<double>(state.iterations()));
 }
 
 void BM_baseline_write_4000_bytes(benchmark::State& state) {
@@ -168,7 +169,8 @@ void BM_graphics_screen_sixel(benchmark::State& state) {
     const PictureFit fit = fit_picture(ImageKind::sixel, 80, 25, {640, 400});
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
-        write_all(terminal.fd(), "\x1b[H" + sixel_image(scale_picture(screens().plot, fit.width_px, fit.height_px)));
+        write_all(terminal.fd(),
+                  "\x1b[H" + sixel_image(scale_picture(screens().plot, fit.width_px, fit.height_px)));
     report_bytes(state, terminal, before);
 }
 BENCHMARK(BM_graphics_screen_sixel);
@@ -178,8 +180,9 @@ void BM_graphics_screen_kitty(benchmark::State& state) {
     const PictureFit fit = fit_picture(ImageKind::kitty, 80, 25, {640, 400});
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
-        write_all(terminal.fd(), "\x1b[H" + kitty_image(scale_picture(screens().plot, fit.width_px, fit.height_px),
-                                                       fit.columns, fit.rows));
+        write_all(terminal.fd(),
+                  "\x1b[H" + kitty_image(scale_picture(screens().plot, fit.width_px, fit.height_px),
+                                         fit.columns, fit.rows));
     report_bytes(state, terminal, before);
 }
 BENCHMARK(BM_graphics_screen_kitty);
@@ -191,8 +194,8 @@ void BM_graphics_screen_symbols(benchmark::State& state) {
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state) {
         screen.invalidate();
-        screen.show_symbols(symbol_picture(scale_picture(screens().plot, fit.width_px, fit.height_px), fit.columns,
-                                           fit.rows, SymbolSet::unicode_blocks));
+        screen.show_symbols(symbol_picture(scale_picture(screens().plot, fit.width_px, fit.height_px),
+                                           fit.columns, fit.rows, SymbolSet::unicode_blocks));
     }
     report_bytes(state, terminal, before);
 }

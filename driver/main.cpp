@@ -18,8 +18,7 @@ constexpr int graphics_failed_status = 1;
 
 // A field's text is its ten cells, ended early by a cell that holds code 0 (the form
 // leaves code 0 where Backspace erased).
-double field_value(const char (&str)[10])
-{
+double field_value(const char (&str)[10]) {
     char text[11];
     int length = 0;
     while (length < 10 && str[length] != 0) {
@@ -31,8 +30,7 @@ double field_value(const char (&str)[10])
 }
 
 // The same after both plot screens: F1 prints, and then acts as the key that goes on.
-void plot_key_wait()
-{
+void plot_key_wait() {
     while (!kbhit()) {
     }
     std::uint8_t ch = static_cast<std::uint8_t>(getch());
@@ -46,8 +44,7 @@ void plot_key_wait()
 
 }  // namespace
 
-int filtresp::main()
-{
+int filtresp::main() {
     double A[11] = {};
     double B[11] = {};
     char str[10];

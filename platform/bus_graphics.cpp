@@ -19,13 +19,17 @@ void setviewport(int left, int top, int right, int bottom, int clip) noexcept {
     device().setviewport(left, top, right, bottom, clip);
 }
 void clearviewport() noexcept { device().clearviewport(); }
-void rectangle(int left, int top, int right, int bottom) noexcept { device().rectangle(left, top, right, bottom); }
+void rectangle(int left, int top, int right, int bottom) noexcept {
+    device().rectangle(left, top, right, bottom);
+}
 void line(int x1, int y1, int x2, int y2) noexcept { device().line(x1, y1, x2, y2); }
 void setlinestyle(int linestyle, unsigned upattern, int thickness) noexcept {
     device().setlinestyle(linestyle, upattern, thickness);
 }
 void settextjustify(int horiz, int vert) noexcept { device().settextjustify(horiz, vert); }
-void settextstyle(int font, int direction, int charsize) noexcept { device().settextstyle(font, direction, charsize); }
+void settextstyle(int font, int direction, int charsize) noexcept {
+    device().settextstyle(font, direction, charsize);
+}
 void outtextxy(int x, int y, const char* textstring) noexcept {
     device().outtextxy(x, y, textstring == nullptr ? std::string_view{} : std::string_view{textstring});
 }

@@ -36,7 +36,8 @@ std::optional<GraphicsMode> parse_mode(std::string_view line) {
     if (p != end) return std::nullopt;
     const GraphicsMode mode{fields[0], fields[1], fields[2], fields[3], fields[4]};
     if (mode.number < 0 || mode.number > max_int16) return std::nullopt;
-    if (mode.width_px < 1 || mode.width_px > max_side_px || mode.height_px < 1 || mode.height_px > max_side_px)
+    if (mode.width_px < 1 || mode.width_px > max_side_px || mode.height_px < 1 ||
+        mode.height_px > max_side_px)
         return std::nullopt;
     // The framebuffer and every front end's palette hold the 16 PC colours.
     if (mode.colours != 16) return std::nullopt;

@@ -5,7 +5,7 @@
 inline constexpr int DETECT = 0;
 
 void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) noexcept;
-int graphresult() noexcept;                    // last error code, then reset to 0
+int graphresult() noexcept;  // last error code, then reset to 0
 const char* grapherrormsg(int errorcode) noexcept;
 int getmaxx() noexcept;
 int getmaxy() noexcept;

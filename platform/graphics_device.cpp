@@ -24,7 +24,8 @@ constexpr int general_error = -11;
 
 constexpr int vga_driver = 9;  // what detection reports: the adapter is VGA, always
 constexpr const char* driver_file_name = "EGAVGA.BGI";
-constexpr std::uintmax_t max_driver_file_bytes = 64 * 1024;  // ours are a few lines; anything this big is not one
+constexpr std::uintmax_t max_driver_file_bytes =
+    64 * 1024;  // ours are a few lines; anything this big is not one
 
 constexpr std::uint16_t line_patterns[] = {
     0xFFFF,  // 0 solid
@@ -57,7 +58,8 @@ DriverLoad load_driver_file(const char* directory) {
 }
 
 // Where drawing may reach: the viewport with clipping on, the whole screen without.
-detail::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom, const Framebuffer& framebuffer) {
+detail::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom,
+                           const Framebuffer& framebuffer) {
     if (clip) return {left, top, right, bottom};
     return {0, 0, framebuffer.width_px - 1, framebuffer.height_px - 1};
 }
@@ -122,16 +124,16 @@ int Graphics::graphresult() noexcept {
 
 const char* Graphics::grapherrormsg(int errorcode) noexcept {
     switch (errorcode) {
-    case 0: return "No error";
-    case -1: return "Graphics not initialized";
-    case -2: return "Graphics hardware not detected";
-    case -3: return "Device driver file not found (EGAVGA.BGI)";
-    case -4: return "Invalid device driver file (EGAVGA.BGI)";
-    case -5: return "Not enough memory to load driver";
-    case -10: return "Invalid graphics mode for selected driver";
-    case -11: return "Graphics error";
-    case -12: return "Graphics I/O error";
-    default: break;
+        case 0: return "No error";
+        case -1: return "Graphics not initialized";
+        case -2: return "Graphics hardware not detected";
+        case -3: return "Device driver file not found (EGAVGA.BGI)";
+        case -4: return "Invalid device driver file (EGAVGA.BGI)";
+        case -5: return "Not enough memory to load driver";
+        case -10: return "Invalid graphics mode for selected driver";
+        case -11: return "Graphics error";
+        case -12: return "Graphics I/O error";
+        default: break;
     }
     message_ = "Graphics error (" + std::to_string(errorcode) + ")";
     return message_.c_str();
@@ -172,10 +174,11 @@ void Graphics::rectangle(int left, int top, int right, int bottom) noexcept {
 
 void Graphics::line(int x1, int y1, int x2, int y2) noexcept {
     if (refuse_unless_active()) return;
-    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right, viewport_.bottom,
-                                framebuffer_);
+    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right,
+                                viewport_.bottom, framebuffer_);
     const std::int64_t dx = viewport_.left, dy = viewport_.top;
-    changed(detail::draw_line(framebuffer_, clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, line_pattern_, colour_));
+    changed(
+        detail::draw_line(framebuffer_, clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, line_pattern_, colour_));
 }
 
 // Styles 0 to 3 have fixed patterns, 4 takes upattern; lines are one pixel thick.
@@ -185,7 +188,8 @@ void Graphics::setlinestyle(int linestyle, unsigned upattern, int thickness) noe
         result_ = general_error;
         return;
     }
-    line_pattern_ = linestyle == user_line_style ? static_cast<std::uint16_t>(upattern) : line_patterns[linestyle];
+    line_pattern_ =
+        linestyle == user_line_style ? static_cast<std::uint16_t>(upattern) : line_patterns[linestyle];
 }
 
 void Graphics::settextjustify(int horiz, int vert) noexcept {
@@ -211,11 +215,11 @@ void Graphics::settextstyle(int font, int direction, int charsize) noexcept {
 
 void Graphics::outtextxy(int x, int y, std::string_view text) noexcept {
     if (refuse_unless_active()) return;
-    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right, viewport_.bottom,
-                                framebuffer_);
+    const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right,
+                                viewport_.bottom, framebuffer_);
     const detail::TextStyle style{text_.horiz, text_.vert, text_.direction, text_.size};
-    changed(detail::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left, std::int64_t{y} + viewport_.top,
-                              text, style, colour_));
+    changed(detail::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left,
+                              std::int64_t{y} + viewport_.top, text, style, colour_));
 }
 
 void Graphics::getaspectratio(int* xasp, int* yasp) const noexcept {

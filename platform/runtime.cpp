@@ -26,8 +26,8 @@ double atof(const char* text) noexcept {
     if (*p == '-' || *p == '+') ++p;
 
     const char* const start = p;
-    int integer_digits = 0;    // before the point, leading zeros included
-    int leading_zeros = 0;     // of the whole mantissa, to tell overflow from underflow
+    int integer_digits = 0;  // before the point, leading zeros included
+    int leading_zeros = 0;   // of the whole mantissa, to tell overflow from underflow
     bool significant = false;
     bool any_digit = false;
     for (; is_digit(*p); ++p, ++integer_digits) {

@@ -12,8 +12,7 @@
 //   ESC &l0O  portrait orientation
 // After the form feed the same three are sent the other way round, portrait and main
 // tray first and the reset last, which leaves the printer as the next job expects it.
-void LJ_Graphic()
-{
+void LJ_Graphic() {
     const std::int16_t maxX = static_cast<std::int16_t>(getmaxx());
     const std::int16_t maxY = static_cast<std::int16_t>(getmaxy());
 

@@ -131,91 +131,85 @@ void coeff_box() {
                 enter_character(ch);
             } else if (ch != 0) {
                 switch (ch) {
-                case '.':
-                    // Every cell counts, the one under the cursor too: typing a "." over
-                    // the field's only "." is refused as well.
-                    X = static_cast<std::int16_t>(wherex());
-                    period = 0;
-                    for (std::int16_t loop = 1; loop <= 10; ++loop) {
-                        gotoxy(loop, wherey());
-                        if (read_char() == '.') period = 1;
-                    }
-                    gotoxy(X, wherey());
-                    if (period == 1) {
-                        beep();
-                    } else {
-                        enter_character(ch);
-                    }
-                    break;
-                case '+':
-                case '-':
-                    if (wherex() == 1) {
-                        putch(ch);
-                    } else {
-                        beep();
-                    }
-                    break;
-                case 8:
-                    // Code 0, not a space: the read-back stops at it, so an erased
-                    // tail never joins the number.
-                    if (wherex() >= 2) {
-                        writechar(0, 7, 1, 1);
-                        putch(8);
-                        writechar(0, 7, 1, 1);
-                    } else {
-                        beep();
-                    }
-                    break;
-                case 9:
-                    num = num == 1 ? 0 : 1;
-                    switch_line();
-                    if (num == 1) {
-                        numerator_window();
-                    } else {
-                        denominator_window();
-                    }
-                    gotoxy(1, 1);
-                    highlight_field();
-                    tab = 1;
-                    break;
-                case 13:
-                    fk = 1;
-                    ch = 80;
-                    break;
-                default:
-                    beep();
-                    break;
+                    case '.':
+                        // Every cell counts, the one under the cursor too: typing a "." over
+                        // the field's only "." is refused as well.
+                        X = static_cast<std::int16_t>(wherex());
+                        period = 0;
+                        for (std::int16_t loop = 1; loop <= 10; ++loop) {
+                            gotoxy(loop, wherey());
+                            if (read_char() == '.') period = 1;
+                        }
+                        gotoxy(X, wherey());
+                        if (period == 1) {
+                            beep();
+                        } else {
+                            enter_character(ch);
+                        }
+                        break;
+                    case '+':
+                    case '-':
+                        if (wherex() == 1) {
+                            putch(ch);
+                        } else {
+                            beep();
+                        }
+                        break;
+                    case 8:
+                        // Code 0, not a space: the read-back stops at it, so an erased
+                        // tail never joins the number.
+                        if (wherex() >= 2) {
+                            writechar(0, 7, 1, 1);
+                            putch(8);
+                            writechar(0, 7, 1, 1);
+                        } else {
+                            beep();
+                        }
+                        break;
+                    case 9:
+                        num = num == 1 ? 0 : 1;
+                        switch_line();
+                        if (num == 1) {
+                            numerator_window();
+                        } else {
+                            denominator_window();
+                        }
+                        gotoxy(1, 1);
+                        highlight_field();
+                        tab = 1;
+                        break;
+                    case 13:
+                        fk = 1;
+                        ch = 80;
+                        break;
+                    default: beep(); break;
                 }
             } else {
                 ch = static_cast<std::uint8_t>(getch());
                 fk = 0;
                 switch (ch) {
-                case 59:
-                    help();
-                    break;
-                case 63:
-                    window(1, 1, 80, 25);
-                    textbackground(0);
-                    textcolor(15);
-                    clrscr();
-                    pc::exit(0);
-                case 75:
-                    if (wherex() >= 2) {
-                        gotoxy(wherex() - 1, wherey());
-                    } else {
-                        beep();
-                    }
-                    break;
-                case 77:
-                    if (wherex() <= 9) {
-                        gotoxy(wherex() + 1, wherey());
-                    } else {
-                        beep();
-                    }
-                    break;
-                default:
-                    fk = 1;
-                    break;
+                    case 59: help(); break;
+                    case 63:
+                        window(1, 1, 80, 25);
+                        textbackground(0);
+                        textcolor(15);
+                        clrscr();
+                        pc::exit(0);
+                    case 75:
+                        if (wherex() >= 2) {
+                            gotoxy(wherex() - 1, wherey());
+                        } else {
+                            beep();
+                        }
+                        break;
+                    case 77:
+                        if (wherex() <= 9) {
+                            gotoxy(wherex() + 1, wherey());
+                        } else {
+                            beep();
+                        }
+                        break;
+                    default: fk = 1; break;
                 }
             }
         }
@@ -223,21 +217,19 @@ void coeff_box() {
         if (fk == 1) {
             fk = 0;
             switch (ch) {
-            case 72:
-                switch_line();
-                gotoxy(1, wherey() == 1 ? 11 : wherey() - 1);
-                break;
-            case 80:
-                switch_line();
-                gotoxy(1, wherey() == 11 ? 1 : wherey() + 1);
-                break;
-            case 68:
-                test = 1;
-                break;
-            default:
-                beep();
-                gotoxy(1, wherey());
-                break;
+                case 72:
+                    switch_line();
+                    gotoxy(1, wherey() == 1 ? 11 : wherey() - 1);
+                    break;
+                case 80:
+                    switch_line();
+                    gotoxy(1, wherey() == 11 ? 1 : wherey() + 1);
+                    break;
+                case 68: test = 1; break;
+                default:
+                    beep();
+                    gotoxy(1, wherey());
+                    break;
             }
         }
     }

@@ -16,7 +16,7 @@ struct HelpLine {
 
 // The names end in column 14 and the explanations start in column 17.
 constexpr HelpLine key_names[] = {
-    {10, 6, "0 - 9"},     {10, 7, "+ - ."},     {5, 8, "ARROW KEYS"}, {8, 9, "TAB KEY"},
+    {10, 6, "0 - 9"},     {10, 7, "+ - ."},      {5, 8, "ARROW KEYS"}, {8, 9, "TAB KEY"},
     {6, 10, "ENTER KEY"}, {5, 11, "DELETE KEY"}, {6, 12, "BACKSPACE"},
 };
 

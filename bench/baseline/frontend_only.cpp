@@ -2,7 +2,6 @@
 // machine costs, the baseline for whole-process timings of the real program.
 #include "frontends/script/script_main.h"
 
-int main(int argc, char** argv, char** envp)
-{
+int main(int argc, char** argv, char** envp) {
     return script::run_script_main(argc, argv, envp, [] { return 0; });
 }

@@ -13,17 +13,14 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 27> named_keys{{
-    {"F1", 0, 59},    {"F2", 0, 60},    {"F3", 0, 61},   {"F4", 0, 62},    {"F5", 0, 63},
-    {"F6", 0, 64},    {"F7", 0, 65},    {"F8", 0, 66},   {"F9", 0, 67},    {"F10", 0, 68},
-    {"F11", 0, 133},  {"F12", 0, 134},  {"Up", 0, 72},   {"Down", 0, 80},  {"Left", 0, 75},
-    {"Right", 0, 77}, {"Home", 0, 71},  {"End", 0, 79},  {"PgUp", 0, 73},  {"PgDn", 0, 81},
-    {"Ins", 0, 82},   {"Del", 0, 83},   {"Enter", 13, 0}, {"Tab", 9, 0},   {"Bksp", 8, 0},
-    {"Esc", 27, 0},   {"Space", 32, 0},
+    {"F1", 0, 59},   {"F2", 0, 60},   {"F3", 0, 61},    {"F4", 0, 62},    {"F5", 0, 63},    {"F6", 0, 64},
+    {"F7", 0, 65},   {"F8", 0, 66},   {"F9", 0, 67},    {"F10", 0, 68},   {"F11", 0, 133},  {"F12", 0, 134},
+    {"Up", 0, 72},   {"Down", 0, 80}, {"Left", 0, 75},  {"Right", 0, 77}, {"Home", 0, 71},  {"End", 0, 79},
+    {"PgUp", 0, 73}, {"PgDn", 0, 81}, {"Ins", 0, 82},   {"Del", 0, 83},   {"Enter", 13, 0}, {"Tab", 9, 0},
+    {"Bksp", 8, 0},  {"Esc", 27, 0},  {"Space", 32, 0},
 }};
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -1,4 +1,6 @@
 #include "driver/filtresp.h"
 #include "frontends/script/script_main.h"
 
-int main(int argc, char** argv, char** envp) { return script::run_script_main(argc, argv, envp, filtresp::main); }
+int main(int argc, char** argv, char** envp) {
+    return script::run_script_main(argc, argv, envp, filtresp::main);
+}

@@ -47,8 +47,8 @@ bool encode(std::FILE* file, const vpc::Framebuffer& framebuffer, std::vector<pn
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.width_px),
-                 static_cast<png_uint_32>(framebuffer.height_px), 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(framebuffer.height_px), 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[palette.size()];
     for (std::size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
@@ -101,7 +101,8 @@ bool write_png(const std::filesystem::path& path, const vpc::Framebuffer& frameb
     // libpng only reads through the row pointers here.
     std::vector<png_bytep> rows(static_cast<std::size_t>(framebuffer.height_px));
     for (int y = 0; y < framebuffer.height_px; ++y)
-        rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() + static_cast<std::size_t>(y) * framebuffer.width_px);
+        rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() +
+                                        static_cast<std::size_t>(y) * framebuffer.width_px);
     File file(path, "wb");
     if (!file.get()) return false;
     const bool encoded = encode(file.get(), framebuffer, rows);

@@ -17,7 +17,8 @@
 namespace script {
 namespace {
 
-constexpr const char* usage = "usage: filtresp-script (--keys \"KEYS\" | --key-file FILE) [--dump-dir DIR] [--text-pictures]\n";
+constexpr const char* usage =
+    "usage: filtresp-script (--keys \"KEYS\" | --key-file FILE) [--dump-dir DIR] [--text-pictures]\n";
 
 struct CommandLine {
     std::optional<std::string> keys;
@@ -109,7 +110,8 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
 
     std::error_code failure;
     std::filesystem::create_directories(line->dump_dir, failure);
-    if (failure) return fail("cannot make the dump folder " + line->dump_dir + ": " + failure.message(), false);
+    if (failure)
+        return fail("cannot make the dump folder " + line->dump_dir + ": " + failure.message(), false);
     remove_old_dumps(line->dump_dir);
 
     std::optional<ScriptFrontend> frontend;

@@ -4,8 +4,7 @@
 
 namespace script {
 
-vpc::Framebuffer text_picture(const vpc::TextScreen& screen)
-{
+vpc::Framebuffer text_picture(const vpc::TextScreen& screen) {
     constexpr int cell_width_px = 8;
     constexpr int cell_height_px = 16;
     vpc::Framebuffer picture;
@@ -23,11 +22,13 @@ vpc::Framebuffer text_picture(const vpc::TextScreen& screen)
             const bool cursor_here = screen.cursor_shape != vpc::CursorShape::hidden &&
                                      column == screen.cursor_column && row == screen.cursor_row;
             for (int y = 0; y < cell_height_px; ++y) {
-                const bool cursor_line = cursor_here && (screen.cursor_shape == vpc::CursorShape::block || y >= 14);
+                const bool cursor_line =
+                    cursor_here && (screen.cursor_shape == vpc::CursorShape::block || y >= 14);
                 for (int x = 0; x < cell_width_px; ++x) {
                     const bool lit = cursor_line || ((glyph[y] >> (7 - x)) & 1);
-                    const std::size_t at = static_cast<std::size_t>((row - 1) * cell_height_px + y) * picture.width_px +
-                                           static_cast<std::size_t>((column - 1) * cell_width_px + x);
+                    const std::size_t at =
+                        static_cast<std::size_t>((row - 1) * cell_height_px + y) * picture.width_px +
+                        static_cast<std::size_t>((column - 1) * cell_width_px + x);
                     picture.pixels[at] = lit ? foreground : background;
                 }
             }

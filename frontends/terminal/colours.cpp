@@ -64,7 +64,9 @@ ColourDepth depth_of(int colours) noexcept {
 
 int ansi_of_pc(int pc_colour) noexcept { return ansi_colours[static_cast<std::size_t>(pc_colour & 7)]; }
 
-int nearest_256(int pc_colour) noexcept { return nearest_256_table[static_cast<std::size_t>(pc_colour & 15)]; }
+int nearest_256(int pc_colour) noexcept {
+    return nearest_256_table[static_cast<std::size_t>(pc_colour & 15)];
+}
 
 CellColours pc_colours(int foreground, int background, ColourDepth depth) noexcept {
     foreground &= 15;

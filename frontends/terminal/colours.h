@@ -6,8 +6,8 @@
 namespace vpc::terminal {
 
 enum class ColourDepth {
-    none,        // monochrome: light backgrounds become reverse video
-    ansi8,       // bright foregrounds as bold
+    none,   // monochrome: light backgrounds become reverse video
+    ansi8,  // bright foregrounds as bold
     ansi16,
     indexed256,  // the PC palette's nearest entries of the 256-colour cube and grey ramp
     direct,      // the PC palette itself, colour numbers 0xRRGGBB

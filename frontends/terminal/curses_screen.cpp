@@ -72,7 +72,8 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
         use_default_colors();
         depth_ = depth_of(COLORS);
     }
-    if (const char* style = tigetstr(const_cast<char*>("Ss")); style != nullptr && style != reinterpret_cast<char*>(-1))
+    if (const char* style = tigetstr(const_cast<char*>("Ss"));
+        style != nullptr && style != reinterpret_cast<char*>(-1))
         cursor_style_ = style;
     const WindowSize size = window_size_of(output_fd);
     set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
@@ -159,7 +160,8 @@ void CursesScreen::show_text(const TextScreen& text) {
             Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
             if (!redraw && cell == shown) continue;
             shown = cell;
-            draw_cell(column - 1, row - 1, vpc::detail::cp437_to_unicode[cell.ch], cell_colours(cell.attr, depth_));
+            draw_cell(column - 1, row - 1, vpc::detail::cp437_to_unicode[cell.ch],
+                      cell_colours(cell.attr, depth_));
         }
     }
     shown_ = Shown::text;
@@ -171,9 +173,10 @@ void CursesScreen::show_text(const TextScreen& text) {
 void CursesScreen::show_too_small() {
     if (shown_ == Shown::message) return;
     werase(stdscr);
-    const std::string message = "filtresp needs a terminal of at least " + std::to_string(text_columns) + " x " +
-                                std::to_string(text_rows) + " characters; this one has " + std::to_string(columns_) +
-                                " x " + std::to_string(rows_) + ". Enlarge it to go on. Ctrl-C ends the program.";
+    const std::string message = "filtresp needs a terminal of at least " + std::to_string(text_columns) +
+                                " x " + std::to_string(text_rows) + " characters; this one has " +
+                                std::to_string(columns_) + " x " + std::to_string(rows_) +
+                                ". Enlarge it to go on. Ctrl-C ends the program.";
     int row = 0;
     for (const std::string& line : wrapped(message, columns_)) {
         if (row >= rows_) break;

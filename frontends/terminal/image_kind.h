@@ -37,7 +37,7 @@ bool is_linux_console(const Environment& environment);
 // The graphics screen's place: the PC's monitor shows it at 4:3 whatever its pixel count,
 // in the top-left corner of the terminal.
 struct PictureFit {
-    int columns = 0;    // cells the picture covers
+    int columns = 0;  // cells the picture covers
     int rows = 0;
     int width_px = 0;   // the picture's pixel size: the image sent, or the symbol art's
     int height_px = 0;  // grid (2 x 2 pixels a cell)

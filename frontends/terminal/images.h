@@ -42,7 +42,9 @@ struct SymbolPicture {
     int columns = 0;
     int rows = 0;
     std::vector<SymbolCell> cells;  // row after row
-    const SymbolCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row) * columns + column]; }
+    const SymbolCell& at(int column, int row) const {
+        return cells[static_cast<std::size_t>(row) * columns + column];
+    }
 };
 
 enum class SymbolSet { unicode_blocks, half_blocks };

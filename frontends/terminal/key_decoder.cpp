@@ -14,8 +14,28 @@ namespace {
 constexpr char esc = '\x1b';
 
 enum class Key : std::uint8_t {
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    up, down, left, right, home, end, page_up, page_down, insert, del,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    page_up,
+    page_down,
+    insert,
+    del,
 };
 
 // Scan codes of the PC's enhanced keyboard, alone and with Shift, Ctrl, Alt. Shift
@@ -24,11 +44,10 @@ struct ScanCodes {
     int plain, shift, ctrl, alt;
 };
 constexpr std::array<ScanCodes, 22> scan_codes = {{
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},   {77, 77, 116, 157},
-    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155},
+    {77, 77, 116, 157},   {71, 71, 119, 151},   {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
     {82, 82, 146, 162},   {83, 83, 147, 163},
 }};
 
@@ -51,10 +70,12 @@ void emit_key(Key key, int modifier, std::vector<int>& keys) {
 // The number in "ESC [ n ~": VT220 and xterm, the Linux console, rxvt, tmux.
 std::optional<Key> tilde_key(int number) {
     switch (number) {
-        case 1: case 7: return Key::home;  // 7 and 8: rxvt
+        case 1:
+        case 7: return Key::home;  // 7 and 8: rxvt
         case 2: return Key::insert;
         case 3: return Key::del;
-        case 4: case 8: return Key::end;
+        case 4:
+        case 8: return Key::end;
         case 5: return Key::page_up;
         case 6: return Key::page_down;
         case 11: return Key::f1;  // 11 to 15: rxvt, PuTTY, xterm's VT220 keyboard
@@ -198,7 +219,11 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
     switch (introducer) {
         case '[': return decode_csi(input, timed_out, keys);
         case 'O': return decode_ss3(input, timed_out, keys);
-        case ']': case 'P': case '_': case '^': case 'X': {
+        case ']':
+        case 'P':
+        case '_':
+        case '^':
+        case 'X': {
             // OSC, DCS, APC, PM, SOS: answers of the terminal, ended by ST (OSC also by BEL).
             for (std::size_t i = 2; i < input.size(); ++i) {
                 if (introducer == ']' && input[i] == '\a') return i + 1;
@@ -206,9 +231,7 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
             }
             return timed_out ? input.size() : 0;
         }
-        case esc:
-            keys.push_back(27);
-            return 1;
+        case esc: keys.push_back(27); return 1;
         default:
             if (static_cast<unsigned char>(introducer) >= 0x80) {
                 keys.push_back(27);
@@ -260,7 +283,8 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     const std::size_t length = i + 1;
     // rxvt's modified keys end in $ (Shift), ^ (Ctrl) or @ (Ctrl and Shift) instead of ~.
     const bool tilde_like = final == '~' || final == '$' || final == '^' || final == '@';
-    if (!rxvt_shift && (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E)) {
+    if (!rxvt_shift &&
+        (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E)) {
         // Broken off by a byte that cannot be part of it: what follows is decoded anew.
         keys.push_back(refused_key);
         return i;
@@ -290,8 +314,10 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
         if (final == '$') modifier = 2;
         if (final == '^') modifier = 5;
         if (final == '@') modifier = 6;
-        if (const auto key = tilde_key(number)) emit_key(*key, modifier, keys);
-        else keys.push_back(refused_key);
+        if (const auto key = tilde_key(number))
+            emit_key(*key, modifier, keys);
+        else
+            keys.push_back(refused_key);
         return length;
     }
     if (final == 'Z') {  // Shift-Tab

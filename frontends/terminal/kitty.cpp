@@ -26,9 +26,9 @@ std::string png_of(const Framebuffer& picture) {
         return {};
     }
     png_set_write_fn(png, &bytes, write_to_string, nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px), static_cast<png_uint_32>(picture.height_px),
-                 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
+                 static_cast<png_uint_32>(picture.height_px), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
         const Rgb rgb = palette[static_cast<std::size_t>(i) % palette.size()];
@@ -37,7 +37,8 @@ std::string png_of(const Framebuffer& picture) {
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
     for (int y = 0; y < picture.height_px; ++y)
-        png_write_row(png, const_cast<png_bytep>(&picture.pixels[static_cast<std::size_t>(y) * picture.width_px]));
+        png_write_row(png,
+                      const_cast<png_bytep>(&picture.pixels[static_cast<std::size_t>(y) * picture.width_px]));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return bytes;
@@ -50,7 +51,8 @@ std::string base64_of(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned value = (static_cast<unsigned char>(bytes[i]) << 16) |
-                               (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                               (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                               static_cast<unsigned char>(bytes[i + 2]);
         out += digits[(value >> 18) & 63];
         out += digits[(value >> 12) & 63];
         out += digits[(value >> 6) & 63];

@@ -28,7 +28,8 @@ int refuse(std::string_view message) {
 // set the locale names; only the character type is set, so number formats stay C.
 void use_utf8_characters() {
     const char* const chosen = std::setlocale(LC_CTYPE, "");
-    if (chosen == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (chosen == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
@@ -42,12 +43,14 @@ int main(int, char**, char** envp) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
         return refuse("standard input and output must be a terminal");
     const auto term = environment.find("TERM");
-    if (term == environment.end() || term->second.empty()) return refuse("TERM is not set: the terminal's type is needed");
+    if (term == environment.end() || term->second.empty())
+        return refuse("TERM is not set: the terminal's type is needed");
     use_utf8_characters();
 
     try {
         vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
-        vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment, *image.setting);
+        vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment,
+                                                 *image.setting);
         vpc::Machine machine(frontend, *settings.settings);
         const vpc::MachineScope scope(machine);
         const int status = filtresp::main();

@@ -41,7 +41,8 @@ std::uint8_t nearest_pc_colour(gint packed_rgb) {
 ChafaSymbolTags tags_of(SymbolSet symbols) {
     switch (symbols) {
         case SymbolSet::half_blocks:
-            return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE);
+            return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                                                CHAFA_SYMBOL_TAG_SPACE);
         case SymbolSet::unicode_blocks: break;
     }
     // Block elements (quadrants, halves) are in every monospace font that has box
@@ -86,7 +87,8 @@ SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, 
         }
     }
     const std::unique_ptr<ChafaCanvas, ChafaDeleter> canvas(chafa_canvas_new(config.get()));
-    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height, width * 4);
+    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height,
+                                 width * 4);
 
     art.columns = columns;
     art.rows = rows;

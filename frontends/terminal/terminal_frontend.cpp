@@ -43,7 +43,8 @@ TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int o
     symbol_set_ = is_linux_console(environment) ? SymbolSet::half_blocks : SymbolSet::unicode_blocks;
 
     const WindowSize size = window_size_of(output_fd_);
-    const PixelSize area = size.text_area.width_px > 0 ? size.text_area : decoder_.text_area().value_or(PixelSize{});
+    const PixelSize area =
+        size.text_area.width_px > 0 ? size.text_area : decoder_.text_area().value_or(PixelSize{});
     if (area.width_px > 0 && area.height_px > 0 && size.columns > 0 && size.rows > 0)
         cell_px_ = {area.width_px / size.columns, area.height_px / size.rows};
 }
@@ -120,7 +121,9 @@ bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms)
 }
 
 // Keys typed during the pause are kept for the next read.
-void TerminalFrontend::pause(unsigned milliseconds) { collect(monotonic_ms() + milliseconds, Until::deadline); }
+void TerminalFrontend::pause(unsigned milliseconds) {
+    collect(monotonic_ms() + milliseconds, Until::deadline);
+}
 
 // A terminal has one sound: the bell, once when a tone starts.
 void TerminalFrontend::tone(unsigned frequency_hz) {

@@ -98,8 +98,8 @@ void on_terminate() {
 constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // Every other signal whose default ends the process: a crash, or a kill -QUIT, -USR1 or
 // -ALRM from outside, must not leave the shell a raw terminal on the alternate screen.
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL,  SIGQUIT,
-                                 SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGQUIT, SIGTRAP,
+                                 SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
 
 std::string_view capability(const char* name) {
     char* const value = tigetstr(const_cast<char*>(name));
@@ -129,8 +129,8 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
     std::string bytes = "\x18\x1b\\";
     bytes += capability("sgr0");
     bytes += capability("cnorm");
-    bytes += capability("Se");     // the terminal's own cursor shape
-    bytes += "\x1b[?2004l";        // bracketed paste off
+    bytes += capability("Se");  // the terminal's own cursor shape
+    bytes += "\x1b[?2004l";     // bracketed paste off
     bytes += capability("rmcup");
     const std::string enter = std::string(capability("smcup")) + "\x1b[?2004h";
     del_curterm(cur_term);

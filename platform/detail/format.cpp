@@ -208,12 +208,18 @@ int bounded_number(const char*& p) {
 Spec parse_spec(const char*& p, Arguments& arguments) {
     Spec spec;
     for (;; ++p) {
-        if (*p == '-') spec.left = true;
-        else if (*p == '+') spec.plus = true;
-        else if (*p == ' ') spec.space = true;
-        else if (*p == '0') spec.zero = true;
-        else if (*p == '#') spec.alternate = true;
-        else break;
+        if (*p == '-')
+            spec.left = true;
+        else if (*p == '+')
+            spec.plus = true;
+        else if (*p == ' ')
+            spec.space = true;
+        else if (*p == '0')
+            spec.zero = true;
+        else if (*p == '#')
+            spec.alternate = true;
+        else
+            break;
     }
     if (*p == '*') {
         ++p;
@@ -282,11 +288,10 @@ std::string vformat(const char* format, std::va_list list) noexcept {
             case 'u':
             case 'o':
             case 'x':
-            case 'X':
-                put_integer(out, spec, unsigned_argument(arguments, spec.length), false);
-                break;
+            case 'X': put_integer(out, spec, unsigned_argument(arguments, spec.length), false); break;
             case 'p':
-                put_integer(out, spec, reinterpret_cast<std::uintptr_t>(va_arg(arguments.list, void*)), false);
+                put_integer(out, spec, reinterpret_cast<std::uintptr_t>(va_arg(arguments.list, void*)),
+                            false);
                 break;
             case 'c': {
                 const char c = static_cast<char>(static_cast<unsigned char>(va_arg(arguments.list, int)));

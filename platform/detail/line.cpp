@@ -60,7 +60,8 @@ bool draw_line(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x1, 
     }
     bool changed = false;
     for (std::int64_t a = first; a <= last; ++a) {
-        if (b >= b_min && b <= b_max && pattern_bit(pattern, a >= pattern_origin ? a - pattern_origin : pattern_origin - a)) {
+        if (b >= b_min && b <= b_max &&
+            pattern_bit(pattern, a >= pattern_origin ? a - pattern_origin : pattern_origin - a)) {
             const auto minor = static_cast<std::int64_t>(b);
             changed |= x_major ? put(framebuffer, a, minor, colour) : put(framebuffer, minor, a, colour);
         }

@@ -46,7 +46,8 @@ bool draw_text(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x, s
                 // column, its left column the cell's bottom row.
                 const int out_x = vertical ? row : column;
                 const int out_y = vertical ? 7 - column : row;
-                changed |= fill_block(framebuffer, clip, cell_left + out_x * size, cell_top + out_y * size, size, colour);
+                changed |= fill_block(framebuffer, clip, cell_left + out_x * size, cell_top + out_y * size,
+                                      size, colour);
             }
     }
     return changed;

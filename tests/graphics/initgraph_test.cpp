@@ -44,7 +44,11 @@ TEST(DriverFile, ParsesModesAndRejectsWhatIsNotOne) {
         {"blanks before the magic line", std::string("  ") + magic + "2 640 480 16 10000\n", std::nullopt},
         {"duplicate mode", std::string(magic) + "2 640 480 16 10000\n2 640 350 16 7750\n", std::nullopt},
         {"garbage after a good mode", std::string(magic) + "2 640 480 16 10000\nhello\n", std::nullopt},
-        {"binary", std::string("\x7f" "ELF\0\1\2", 7), std::nullopt},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\0\1\2",
+                     7),
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +129,8 @@ TEST(Initgraph, DetectionTakesTheHighestModeAndStartsClean) {
         {"640x480 square", "2 640 480 16 10000\n", 2, 639, 479, 10000},
         {"640x350, pixels taller than wide", "1 640 350 16 7750\n", 1, 639, 349, 7750},
         {"720x348", "0 720 348 16 6900\n", 0, 719, 347, 6900},
-        {"highest of three, not the last", "0 640 350 16 7750\n5 800 600 16 10000\n1 720 348 16 6900\n", 5, 799, 599, 10000},
+        {"highest of three, not the last", "0 640 350 16 7750\n5 800 600 16 10000\n1 720 348 16 6900\n", 5,
+         799, 599, 10000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

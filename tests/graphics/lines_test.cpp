@@ -97,8 +97,8 @@ TEST_F(Lines, ClippingCutsAtTheViewportOrOnlyAtTheScreen) {
 
 TEST_F(Lines, WithoutClippingNothingIsWrittenOffTheScreen) {
     graphics.setviewport(600, 400, 639, 479, 0);
-    graphics.line(0, 0, 100, 0);        // runs off the right edge
-    graphics.line(-700, 79, 100, 79);   // the whole bottom row and beyond both ends
+    graphics.line(0, 0, 100, 0);                // runs off the right edge
+    graphics.line(-700, 79, 100, 79);           // the whole bottom row and beyond both ends
     graphics.line(INT_MAX - 5, 0, INT_MAX, 0);  // the offset would overflow an int
     graphics.line(0, -1000, 100, -1000);        // above the screen
     EXPECT_EQ(row(400, 596, 44), "....########################################");
@@ -110,7 +110,7 @@ TEST_F(Lines, WithoutClippingNothingIsWrittenOffTheScreen) {
 TEST_F(Lines, FarOffScreenLinesAreTheVisiblePartOfTheWholeLine) {
     struct Case {
         const char* name;
-        int x1, y1, x2, y2;  // on the screen of 640x480
+        int x1, y1, x2, y2;                   // on the screen of 640x480
         int shift_x, shift_y, width, height;  // the reference screen holds the line shifted
     };
     const Case cases[] = {

@@ -15,8 +15,8 @@ TEST_F(State, ViewportsNotWhollyOnTheScreenAreRefused) {
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {"left of the screen", -1, 0, 10, 10},  {"past the right edge", 0, 0, 640, 10},
-        {"past the bottom", 0, 0, 10, 480},     {"above the screen", 0, -1, 10, 10},
+        {"left of the screen", -1, 0, 10, 10}, {"past the right edge", 0, 0, 640, 10},
+        {"past the bottom", 0, 0, 10, 480},    {"above the screen", 0, -1, 10, 10},
         {"right before left", 10, 0, 9, 10},   {"bottom above top", 0, 10, 10, 9},
     };
     graphics.setviewport(2, 1, 8, 2, 1);
@@ -48,7 +48,8 @@ TEST_F(State, GetpixelReadsRelativeToTheViewport) {
         unsigned colour;
     };
     const Case cases[] = {
-        {0, 0, 15}, {-1, -1, 15}, {1, 1, 0}, {-10, -20, 0}, {629, 459, 0}, {630, 0, 0}, {0, -21, 0}, {-11, 0, 0},
+        {0, 0, 15},    {-1, -1, 15}, {1, 1, 0},   {-10, -20, 0},
+        {629, 459, 0}, {630, 0, 0},  {0, -21, 0}, {-11, 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(graphics.getpixel(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
@@ -104,13 +105,16 @@ TEST_F(State, ClosegraphLeavesGraphicsAndARestartIsClean) {
 TEST(GlyphTables, FindEachCodeByItsCharacter) {
     using vpc::detail::font_8x16;
     using vpc::detail::font_8x8;
-    const auto rows16 = [](unsigned char code) { return std::vector<int>(font_8x16[code].begin(), font_8x16[code].end()); };
+    const auto rows16 = [](unsigned char code) {
+        return std::vector<int>(font_8x16[code].begin(), font_8x16[code].end());
+    };
 
     EXPECT_TRUE(std::all_of(font_8x8[0].begin(), font_8x8[0].end(), [](auto r) { return r == 0; }));
     EXPECT_TRUE(std::all_of(font_8x16[' '].begin(), font_8x16[' '].end(), [](auto r) { return r == 0; }));
     EXPECT_TRUE(std::all_of(font_8x16[0xDB].begin(), font_8x16[0xDB].end(), [](auto r) { return r == 0xFF; }))
         << "full block";
-    EXPECT_EQ(rows16(0xDC), std::vector<int>({0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}))
+    EXPECT_EQ(rows16(0xDC),
+              std::vector<int>({0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255}))
         << "lower half block";
     EXPECT_NE(font_8x8[1], font_8x8[2]) << "white and black smiley";
     EXPECT_NE(font_8x8[1], font_8x8[0]);
@@ -132,8 +136,9 @@ TEST(GlyphTables, FindEachCodeByItsCharacter) {
 TEST(Cp437, GraphicCharactersForControlCodes) {
     using vpc::detail::cp437_to_unicode;
     const std::pair<int, char32_t> cases[] = {
-        {0x00, 0}, {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x1F, U'\u25BC'}, {'A', U'A'}, {0x7F, U'\u2302'},
-        {0x80, U'\u00C7'}, {0xB0, U'\u2591'}, {0xC9, U'\u2554'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
+        {0x00, 0},         {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x1F, U'\u25BC'},
+        {'A', U'A'},       {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB0, U'\u2591'},
+        {0xC9, U'\u2554'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
     };
     for (const auto& [code, unicode] : cases) EXPECT_EQ(cp437_to_unicode[code], unicode) << code;
 }

@@ -124,7 +124,8 @@ TEST_F(Text, GlyphsAreClippedLikeLines) {
         graphics.outtextxy(c.x, c.y, "A");
         const int left = 100 + c.x, top = 100 + c.y;
         const auto visible = [&](int x, int y) {
-            return c.clip ? x >= 100 && x <= 139 && y >= 100 && y <= 139 : x >= 0 && x < 640 && y >= 0 && y < 480;
+            return c.clip ? x >= 100 && x <= 139 && y >= 100 && y <= 139
+                          : x >= 0 && x < 640 && y >= 0 && y < 480;
         };
         std::string expected = glyph_art('A'), seen;
         for (int y = 0; y < 8; ++y) {

@@ -9,8 +9,7 @@ namespace {
 constexpr char esc = 27;
 constexpr char form_feed = 12;
 
-bool in_range(char c, int low, int high)
-{
+bool in_range(char c, int low, int high) {
     const int code = static_cast<unsigned char>(c);
     return code >= low && code <= high;
 }
@@ -22,9 +21,10 @@ bool two_character_command(char c) { return in_range(c, 48, 126); }
 char upper(char c) { return joining_parameter(c) ? static_cast<char>(c - 32) : c; }
 
 // The commands whose value counts the binary bytes that follow them.
-bool transfers_data(char parameterized, char group, char parameter)
-{
-    struct Transfer { char parameterized, group, parameter; };
+bool transfers_data(char parameterized, char group, char parameter) {
+    struct Transfer {
+        char parameterized, group, parameter;
+    };
     constexpr Transfer transfers[] = {
         {'*', 'b', 'W'}, {'*', 'b', 'V'}, {'*', 'c', 'W'}, {'*', 'v', 'W'},
         {'&', 'p', 'X'}, {'(', 's', 'W'}, {')', 's', 'W'},
@@ -35,12 +35,10 @@ bool transfers_data(char parameterized, char group, char parameter)
     return false;
 }
 
-std::optional<std::size_t> byte_count(std::string_view value)
-{
+std::optional<std::size_t> byte_count(std::string_view value) {
     std::size_t count = 0;
     const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), count);
-    if (value.empty() || status != std::errc{} || end != value.data() + value.size())
-        return std::nullopt;
+    if (value.empty() || status != std::errc{} || end != value.data() + value.size()) return std::nullopt;
     return count;
 }
 
@@ -48,8 +46,7 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
-    Decoded run()
-    {
+    Decoded run() {
         while (at_ < bytes_.size() && decoded_.ok()) {
             const char c = bytes_[at_];
             if (c == esc)
@@ -63,8 +60,7 @@ public:
     }
 
 private:
-    void control(char c)
-    {
+    void control(char c) {
         Command command;
         command.kind = Kind::control;
         command.parameter = c;
@@ -72,13 +68,13 @@ private:
         ++at_;
     }
 
-    void escape_sequence()
-    {
+    void escape_sequence() {
         const std::size_t start = at_++;
         if (at_ >= bytes_.size()) return fail("escape sequence cut short", start);
         const char first = bytes_[at_];
         if (parameterized_character(first)) return parameterized(start);
-        if (!two_character_command(first)) return fail("ESC followed by byte " + std::to_string(static_cast<unsigned char>(first)), start);
+        if (!two_character_command(first))
+            return fail("ESC followed by byte " + std::to_string(static_cast<unsigned char>(first)), start);
         Command command;
         command.kind = Kind::two_character;
         command.parameter = first;
@@ -86,8 +82,7 @@ private:
         ++at_;
     }
 
-    void parameterized(std::size_t start)
-    {
+    void parameterized(std::size_t start) {
         const char parameterized = bytes_[at_++];
         char group = 0;
         if (at_ < bytes_.size() && group_character(bytes_[at_])) group = bytes_[at_++];
@@ -101,13 +96,18 @@ private:
             if (at_ >= bytes_.size()) return fail("escape sequence cut short", start);
             const char parameter = bytes_[at_++];
             if (!joining_parameter(parameter) && !terminating_parameter(parameter))
-                return fail("byte " + std::to_string(static_cast<unsigned char>(parameter)) + " where a parameter character belongs", start);
+                return fail("byte " + std::to_string(static_cast<unsigned char>(parameter)) +
+                                " where a parameter character belongs",
+                            start);
             command.parameter = parameter;
             if (transfers_data(parameterized, group, parameter)) {
                 const auto count = byte_count(command.value);
-                if (!count) return fail("transfer count \"" + command.value + "\" is not a byte count", start);
+                if (!count)
+                    return fail("transfer count \"" + command.value + "\" is not a byte count", start);
                 if (bytes_.size() - at_ < *count)
-                    return fail("transfer of " + command.value + " bytes with " + std::to_string(bytes_.size() - at_) + " left", start);
+                    return fail("transfer of " + command.value + " bytes with " +
+                                    std::to_string(bytes_.size() - at_) + " left",
+                                start);
                 command.data = std::string(bytes_.substr(at_, *count));
                 at_ += *count;
             }
@@ -117,8 +117,7 @@ private:
     }
 
     // An optional sign, digits, at most one point; empty is allowed (it means 0).
-    bool value_field(std::string& value)
-    {
+    bool value_field(std::string& value) {
         const std::size_t begin = at_;
         if (at_ < bytes_.size() && (bytes_[at_] == '+' || bytes_[at_] == '-')) ++at_;
         bool point = false;
@@ -137,8 +136,7 @@ private:
     }
 
     void fail(std::string message) { fail(std::move(message), at_); }
-    void fail(std::string message, std::size_t offset)
-    {
+    void fail(std::string message, std::size_t offset) {
         decoded_.error = std::move(message) + " at byte " + std::to_string(offset);
         decoded_.error_offset = offset;
     }
@@ -150,15 +148,13 @@ private:
 
 }  // namespace
 
-std::string Command::spelling() const
-{
+std::string Command::spelling() const {
     switch (kind) {
-    case Kind::control:
-        return parameter == form_feed ? "FF" : "^" + std::to_string(static_cast<unsigned char>(parameter));
-    case Kind::two_character:
-        return std::string(1, parameter);
-    case Kind::parameterized:
-        break;
+        case Kind::control:
+            return parameter == form_feed ? "FF"
+                                          : "^" + std::to_string(static_cast<unsigned char>(parameter));
+        case Kind::two_character: return std::string(1, parameter);
+        case Kind::parameterized: break;
     }
     std::string text;
     if (!joined) {
@@ -170,8 +166,7 @@ std::string Command::spelling() const
 
 Decoded decode(std::string_view bytes) { return Reader(bytes).run(); }
 
-std::vector<std::string> sequences(const std::vector<Command>& commands)
-{
+std::vector<std::string> sequences(const std::vector<Command>& commands) {
     std::vector<std::string> texts;
     for (const auto& command : commands) {
         if (command.joined && !texts.empty())

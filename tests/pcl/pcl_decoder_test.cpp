@@ -9,16 +9,18 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> spellings(const pcl::Decoded& decoded)
-{
+std::vector<std::string> spellings(const pcl::Decoded& decoded) {
     std::vector<std::string> texts;
     for (const auto& command : decoded.commands) texts.push_back(command.spelling());
     return texts;
 }
 
-TEST(PclDecoder, SplitsSequencesIntoCommandsWithTheirValueTexts)
-{
-    struct Case { const char* name; std::string bytes; std::vector<std::string> commands; };
+TEST(PclDecoder, SplitsSequencesIntoCommandsWithTheirValueTexts) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> commands;
+    };
     const Case cases[] = {
         {"two-character reset", "\033E", {"E"}},
         {"form feed between commands", "\033E\f\033E", {"E", "FF", "E"}},
@@ -36,8 +38,7 @@ TEST(PclDecoder, SplitsSequencesIntoCommandsWithTheirValueTexts)
     }
 }
 
-TEST(PclDecoder, CombinedCommandsShareOneSequence)
-{
+TEST(PclDecoder, CombinedCommandsShareOneSequence) {
     const auto decoded = pcl::decode("\033&a690.0h500.0V\033*r1A");
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.commands.size(), 3u);
@@ -47,8 +48,7 @@ TEST(PclDecoder, CombinedCommandsShareOneSequence)
     EXPECT_EQ(pcl::sequences(decoded.commands), (std::vector<std::string>{"&a690.0h500.0V", "*r1A"}));
 }
 
-TEST(PclDecoder, TransferCarriesExactlyItsCountOfBytesWhateverTheirValue)
-{
+TEST(PclDecoder, TransferCarriesExactlyItsCountOfBytesWhateverTheirValue) {
     // Every byte a raster row can hold that looks like something else: ESC, FF, LF, CR,
     // end of file, 0, and a whole command's worth of text.
     const std::string data = "\033\f\n\r\x1a"s + '\0' + "\033E";
@@ -59,9 +59,12 @@ TEST(PclDecoder, TransferCarriesExactlyItsCountOfBytesWhateverTheirValue)
     EXPECT_EQ(decoded.commands[1].spelling(), "*rB");
 }
 
-TEST(PclDecoder, MalformedInputIsAnError)
-{
-    struct Case { const char* name; std::string bytes; std::size_t offset; };
+TEST(PclDecoder, MalformedInputIsAnError) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t offset;
+    };
     const Case cases[] = {
         {"stray text before a command", "x\033E", 0},
         {"line feed between rows", "\033*rB\n\033*rB", 4},

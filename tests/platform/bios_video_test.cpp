@@ -36,8 +36,8 @@ TEST_F(BiosVideo, WriteGoesOnInTheNextRowAndStopsAtTheEndOfTheScreen) {
         const char* name;
         int column, row, count;
         int shown_row;
-        std::string shown;      // columns 75..80 of shown_row
-        std::string next_row;   // columns 1..4 of the row after it (row 1 after row 25)
+        std::string shown;     // columns 75..80 of shown_row
+        std::string next_row;  // columns 1..4 of the row after it (row 1 after row 25)
     };
     const Case cases[] = {
         {"three cells", 76, 3, 3, 3, ".XXX..", "...."},

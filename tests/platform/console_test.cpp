@@ -64,10 +64,14 @@ TEST_F(Console, GotoxyIsWindowRelativeAndIgnoresCellsOutsideTheWindow) {
         int column, row;  // where the cursor is afterwards, screen coordinates
     };
     const Case cases[] = {
-        {"top-left of the window", 1, 1, 10, 5},      {"bottom-right of the window", 11, 4, 20, 8},
-        {"one column too far", 12, 1, 11, 6},         {"one row too far", 1, 5, 11, 6},
-        {"column 0", 0, 1, 11, 6},                    {"row 0", 1, 0, 11, 6},
-        {"negative", -1, -1, 11, 6},                  {"screen cell, not window cell", 25, 10, 11, 6},
+        {"top-left of the window", 1, 1, 10, 5},
+        {"bottom-right of the window", 11, 4, 20, 8},
+        {"one column too far", 12, 1, 11, 6},
+        {"one row too far", 1, 5, 11, 6},
+        {"column 0", 0, 1, 11, 6},
+        {"row 0", 1, 0, 11, 6},
+        {"negative", -1, -1, 11, 6},
+        {"screen cell, not window cell", 25, 10, 11, 6},
     };
     window(10, 5, 20, 8);
     for (const auto& c : cases) {
@@ -125,7 +129,16 @@ TEST_F(Console, PutchWrapsScrollsAndActsOnItsFourControlCodes) {
         int wherex, wherey;
     };
     const Case cases[] = {
-        {"past the right edge to column 1 of the next row", 1, 1, "abcde", {".abcd.", ".e....", }, 2, 2},
+        {"past the right edge to column 1 of the next row",
+         1,
+         1,
+         "abcde",
+         {
+             ".abcd.",
+             ".e....",
+         },
+         2,
+         2},
         {"past the bottom row the window scrolls", 1, 1, "abcdefghi", {".efgh.", ".i   ."}, 2, 2},
         {"the window's last cell scrolls at once", 4, 2, "z", {"....z.", ".    ."}, 1, 2},
         {"backspace goes left and writes nothing", 1, 1, "ab\bc", {".ac...", "......"}, 3, 1},
@@ -230,8 +243,8 @@ TEST_F(Console, GettextAndPuttextRefuseRectanglesNotWhollyOnTheScreen) {
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {"left 0", 0, 1, 2, 2},        {"top 0", 1, 0, 2, 2},           {"right 81", 79, 1, 81, 2},
-        {"bottom 26", 1, 24, 2, 26},   {"left past right", 5, 1, 4, 2}, {"top below bottom", 1, 5, 2, 4},
+        {"left 0", 0, 1, 2, 2},      {"top 0", 1, 0, 2, 2},           {"right 81", 79, 1, 81, 2},
+        {"bottom 26", 1, 24, 2, 26}, {"left past right", 5, 1, 4, 2}, {"top below bottom", 1, 5, 2, 4},
     };
     cover_screen('.', 0x07);
     const std::vector<std::uint8_t> source(2 * 80 * 25, 'X');
@@ -252,9 +265,9 @@ TEST_F(Console, SetcursortypeHidesShowsOrIgnores) {
         int type;
         vpc::CursorShape shape;
     };
-    const Case cases[] = {{0, vpc::CursorShape::hidden},   {2, vpc::CursorShape::underline},
-                          {1, vpc::CursorShape::block},    {3, vpc::CursorShape::block},
-                          {-1, vpc::CursorShape::block},   {0, vpc::CursorShape::hidden}};
+    const Case cases[] = {{0, vpc::CursorShape::hidden}, {2, vpc::CursorShape::underline},
+                          {1, vpc::CursorShape::block},  {3, vpc::CursorShape::block},
+                          {-1, vpc::CursorShape::block}, {0, vpc::CursorShape::hidden}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         _setcursortype(c.type);

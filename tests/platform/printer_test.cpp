@@ -33,10 +33,15 @@ TEST_F(Printer, EveryByteValueIsAppendedUnchangedInOneSystemWrite) {
 
 TEST_F(Printer, HeldBytesReachTheFileBeforeTheProgramWaitsForAKey) {
     frontend_.key_batches = {{}};
-    pc::fprintf(pc::stdprn, "\x1b" "E%d", 0);
+    pc::fprintf(pc::stdprn,
+                "\x1b"
+                "E%d",
+                0);
     EXPECT_FALSE(std::filesystem::exists(printer_path()));
     kbhit();
-    EXPECT_EQ(printed(), "\x1b" "E0");
+    EXPECT_EQ(printed(),
+              "\x1b"
+              "E0");
 }
 
 TEST_F(Printer, HeldBytesReachTheFileEvenWhenATypedAheadKeySkipsTheWait) {

@@ -19,10 +19,31 @@ TEST_F(Speaker, TonesReachTheFrontEndAndVeryLowOnesHaveNoEffect) {
         std::vector<unsigned> pauses_ms;
     };
     const Case cases[] = {
-        {"the form's beep", [] { sound(500); delay(100); nosound(); }, {500, 0}, {100}},
-        {"18 Hz and below cannot be made", [] { sound(18); sound(1); sound(0); }, {}, {}},
+        {"the form's beep",
+         [] {
+             sound(500);
+             delay(100);
+             nosound();
+         },
+         {500, 0},
+         {100}},
+        {"18 Hz and below cannot be made",
+         [] {
+             sound(18);
+             sound(1);
+             sound(0);
+         },
+         {},
+         {}},
         {"19 Hz can", [] { sound(19); }, {19}, {}},
-        {"a refused tone leaves the one sounding", [] { sound(440); sound(10); nosound(); }, {440, 0}, {}},
+        {"a refused tone leaves the one sounding",
+         [] {
+             sound(440);
+             sound(10);
+             nosound();
+         },
+         {440, 0},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,8 +178,8 @@ TEST(PlotScreen, CurvesFollowTheReferenceRows) {
         bool phase;
     };
     const Case cases[] = {
-        {"F1.csv", {1}, false},    {"F1.csv", {1}, true},    {"F2.csv", {0, 1}, false},
-        {"F2.csv", {0, 1}, true},  {"F3.csv", {1, 1}, false}, {"F3.csv", {1, 1}, true},
+        {"F1.csv", {1}, false},   {"F1.csv", {1}, true},     {"F2.csv", {0, 1}, false},
+        {"F2.csv", {0, 1}, true}, {"F3.csv", {1, 1}, false}, {"F3.csv", {1, 1}, true},
     };
     const Coefficients B = {1};
     for (const auto& c : cases) {
@@ -271,7 +271,8 @@ TEST(PlotScreen, ACurveAboveTheFrameLeavesNothingAboveIt) {
         screen.magnitude(A, B);
         int lit_above = 0;
         for (int y = 0; y < screen.frame.top; ++y)
-            for (int x = screen.frame.left; x <= screen.frame.right; ++x) lit_above += screen.fb().at(x, y) != 0;
+            for (int x = screen.frame.left; x <= screen.frame.right; ++x)
+                lit_above += screen.fb().at(x, y) != 0;
         EXPECT_EQ(lit_above, 0);
         EXPECT_TRUE(screen.lit(1, 0)) << "the clipped part runs along the top edge";
     }
@@ -317,7 +318,8 @@ TEST(PlotScreen, ConstantMagnitudesTruncateToTheirRows) {
         ASSERT_TRUE(screen.started());
         screen.magnitude(A, B);
         for (int x = 1; x <= 399; ++x) {
-            const auto expected = fixture_pixel(x, c.row, false) ? std::vector<int>{} : std::vector<int>{c.row};
+            const auto expected =
+                fixture_pixel(x, c.row, false) ? std::vector<int>{} : std::vector<int>{c.row};
             EXPECT_EQ(curve_rows(screen, x, false), expected) << "x = " << x;
         }
     }
@@ -403,8 +405,8 @@ TEST(PlotScreen, MagnitudeTextsStandWhereTheirPointsAndJustificationPutThem) {
 // (screen columns 0..115) did not reach, and the left half of the tick label "0".
 TEST(PlotScreen, PhaseScreenLeavesOnlyItsTextsAndWhatTheStripMissesLeftOfTheFrame) {
     const Text magnitude_texts[] = {
-        {"0", 0, 310, 1, 0},         {"Magnitude", -75, 150, 1, 1}, {"0.0", -10, 300, 2, 0},
-        {"0.5", -10, 200, 2, 0},     {"1.0", -10, 100, 2, 0},       {"1.5", -10, 0, 2, 0},
+        {"0", 0, 310, 1, 0},     {"Magnitude", -75, 150, 1, 1}, {"0.0", -10, 300, 2, 0},
+        {"0.5", -10, 200, 2, 0}, {"1.0", -10, 100, 2, 0},       {"1.5", -10, 0, 2, 0},
     };
     const Text phase_texts[] = {
         {"1.57", -15, 0, 2, 0},

@@ -36,8 +36,7 @@ struct ReadBack {
 // Walks the decoded commands through the shape every job must have: the page set-up,
 // then per row the combined position, raster start, one transfer and raster end, then
 // the form feed and the closing commands.
-ReadBack read_back(const std::string& bytes)
-{
+ReadBack read_back(const std::string& bytes) {
     ReadBack result;
     const auto decoded = pcl::decode(bytes);
     if (!decoded.ok()) {
@@ -88,8 +87,7 @@ ReadBack read_back(const std::string& bytes)
 
 // What a row of the page must hold: bit 7 - j of byte b is lit when screen pixel
 // 8b + j is not background.
-std::string packed_row(const vpc::Framebuffer& screen, int y, int bytes)
-{
+std::string packed_row(const vpc::Framebuffer& screen, int y, int bytes) {
     std::string row;
     for (int b = 0; b < bytes; ++b) {
         unsigned value = 0;
@@ -100,8 +98,7 @@ std::string packed_row(const vpc::Framebuffer& screen, int y, int bytes)
 }
 
 // The decipoint texts the rows must carry: one decimal, a running sum of the step.
-std::vector<std::string> row_positions(int rows, double x_aspect)
-{
+std::vector<std::string> row_positions(int rows, double x_aspect) {
     const double step = 7.2 / (x_aspect / 10000.0);
     std::vector<std::string> texts;
     double y = 500.0;
@@ -114,8 +111,7 @@ std::vector<std::string> row_positions(int rows, double x_aspect)
 }
 
 // Columns x0..x0+width-1 of rows y0..y0+height-1, '#' lit and '.' blank.
-std::string screen_art(const vpc::Framebuffer& screen, int x0, int y0, int width, int height)
-{
+std::string screen_art(const vpc::Framebuffer& screen, int x0, int y0, int width, int height) {
     std::string art;
     for (int y = y0; y < y0 + height; ++y) {
         for (int x = x0; x < x0 + width; ++x) art += screen.at(x, y) != 0 ? '#' : '.';
@@ -124,8 +120,7 @@ std::string screen_art(const vpc::Framebuffer& screen, int x0, int y0, int width
     return art;
 }
 
-std::string paper_art(const PrintedPage& page, int x0, int y0, int width, int height)
-{
+std::string paper_art(const PrintedPage& page, int x0, int y0, int width, int height) {
     std::string art;
     for (int y = y0; y < y0 + height; ++y) {
         for (int x = x0; x < x0 + width; ++x) {
@@ -140,8 +135,7 @@ std::string paper_art(const PrintedPage& page, int x0, int y0, int width, int he
 void plot(int x, int y) { line(x, y, x, y); }
 
 // Lights the pixels of raster byte `column` of screen row y so that it packs to value.
-void draw_byte(int column, int y, unsigned value)
-{
+void draw_byte(int column, int y, unsigned value) {
     for (int j = 0; j < 8; ++j)
         if ((value >> (7 - j) & 1) != 0) plot(8 * column + j, y);
 }
@@ -154,8 +148,7 @@ protected:
 
     // A fresh machine in graphics mode, its driver file and printer file in a folder of
     // its own.
-    void start(const std::string& driver_file, const std::string& printer_path = "")
-    {
+    void start(const std::string& driver_file, const std::string& printer_path = "") {
         stop();
         rig_ = std::make_unique<test_support::GraphicsRig>(driver_file, printer_path);
         ASSERT_EQ(rig_->initgraph_result(), 0) << "initgraph with " << driver_file;
@@ -165,8 +158,7 @@ protected:
 
     // The one page of the printer file, read back; fails the test when it is not one
     // well-formed job.
-    PrintedPage printed_page()
-    {
+    PrintedPage printed_page() {
         const auto back = read_back(printed());
         EXPECT_EQ(back.error, "");
         EXPECT_EQ(back.pages.size(), 1u);
@@ -179,8 +171,7 @@ protected:
     std::unique_ptr<test_support::GraphicsRig> rig_;
 };
 
-TEST_F(Printout, BlankScreenJobIsByteForByteTheSetUpTheRowsAndTheClosing)
-{
+TEST_F(Printout, BlankScreenJobIsByteForByteTheSetUpTheRowsAndTheClosing) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     LJ_Graphic();
     const std::string bytes = printed();
@@ -190,7 +181,8 @@ TEST_F(Printout, BlankScreenJobIsByteForByteTheSetUpTheRowsAndTheClosing)
     const std::string second_row = "\033&a690.0h507.2V\033*r1A\033*b79W" + std::string(79, '\0') + "\033*rB";
     const std::string last_row = "\033&a690.0h3948.8V\033*r1A\033*b79W" + std::string(79, '\0') + "\033*rB";
     const std::string closing = "\f\033&l0O\033&l1H\033E";
-    EXPECT_EQ(bytes.substr(0, opening.size() + first_row.size() + second_row.size()), opening + first_row + second_row);
+    EXPECT_EQ(bytes.substr(0, opening.size() + first_row.size() + second_row.size()),
+              opening + first_row + second_row);
     EXPECT_EQ(bytes.substr(bytes.size() - last_row.size() - closing.size()), last_row + closing);
 
     const auto back = read_back(bytes);
@@ -198,17 +190,25 @@ TEST_F(Printout, BlankScreenJobIsByteForByteTheSetUpTheRowsAndTheClosing)
     ASSERT_EQ(back.pages.size(), 1u);
     const PrintedPage& page = back.pages[0];
     ASSERT_EQ(page.size(), 480u);
-    struct Spot { std::size_t row; const char* y_text; };
+    struct Spot {
+        std::size_t row;
+        const char* y_text;
+    };
     // Row 70 is where the value grows a digit and the field width with it.
-    const Spot spots[] = {{0, "500.0"}, {1, "507.2"}, {2, "514.4"}, {68, "989.6"},
+    const Spot spots[] = {{0, "500.0"},  {1, "507.2"},   {2, "514.4"},   {68, "989.6"},
                           {69, "996.8"}, {70, "1004.0"}, {71, "1011.2"}, {479, "3948.8"}};
     for (const auto& spot : spots) EXPECT_EQ(page[spot.row].y_text, spot.y_text) << "row " << spot.row;
     for (const auto& row : page) EXPECT_EQ(row.data, std::string(79, '\0'));
 }
 
-TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer)
-{
-    struct Case { const char* name; std::string driver; int rows; double x_aspect; std::size_t bytes; };
+TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer) {
+    struct Case {
+        const char* name;
+        std::string driver;
+        int rows;
+        double x_aspect;
+        std::size_t bytes;
+    };
     const Case cases[] = {
         {"640x480, square pixels", driver_640x480, 480, 10000, 79},
         {"640x350, pixels taller than wide: rows stand apart", driver_640x350, 350, 7750, 79},
@@ -238,21 +238,28 @@ TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer)
     }
 }
 
-TEST_F(Printout, PositionsOnThe640x350ScreenAreScaledByTheAspect)
-{
+TEST_F(Printout, PositionsOnThe640x350ScreenAreScaledByTheAspect) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x350));
     LJ_Graphic();
     const PrintedPage page = printed_page();
     ASSERT_EQ(page.size(), 350u);
     // 7.2 / 0.775 = 9.2903... decipoints from row to row.
-    struct Spot { std::size_t row; const char* y_text; };
-    const Spot spots[] = {{0, "500.0"}, {1, "509.3"}, {2, "518.6"}, {53, "992.4"}, {54, "1001.7"}, {349, "3742.3"}};
+    struct Spot {
+        std::size_t row;
+        const char* y_text;
+    };
+    const Spot spots[] = {{0, "500.0"},  {1, "509.3"},   {2, "518.6"},
+                          {53, "992.4"}, {54, "1001.7"}, {349, "3742.3"}};
     for (const auto& spot : spots) EXPECT_EQ(page[spot.row].y_text, spot.y_text) << "row " << spot.row;
 }
 
-TEST_F(Printout, LeftmostPixelOfEachGroupOfEightIsTheTopBit)
-{
-    struct Case { const char* name; std::vector<int> xs; std::size_t byte; unsigned value; };
+TEST_F(Printout, LeftmostPixelOfEachGroupOfEightIsTheTopBit) {
+    struct Case {
+        const char* name;
+        std::vector<int> xs;
+        std::size_t byte;
+        unsigned value;
+    };
     const Case cases[] = {
         {"x = 0", {0}, 0, 128},
         {"x = 7", {7}, 0, 1},
@@ -271,12 +278,12 @@ TEST_F(Printout, LeftmostPixelOfEachGroupOfEightIsTheTopBit)
         std::string expected(79, '\0');
         expected[c.byte] = static_cast<char>(c.value);
         EXPECT_EQ(page[0].data, expected);
-        for (std::size_t y = 1; y < page.size(); ++y) ASSERT_EQ(page[y].data, std::string(79, '\0')) << "row " << y;
+        for (std::size_t y = 1; y < page.size(); ++y)
+            ASSERT_EQ(page[y].data, std::string(79, '\0')) << "row " << y;
     }
 }
 
-TEST_F(Printout, CornerOfThePaperShowsTheCornerOfTheScreen)
-{
+TEST_F(Printout, CornerOfThePaperShowsTheCornerOfTheScreen) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     rectangle(0, 0, 11, 3);
     line(2, 1, 5, 1);
@@ -292,13 +299,13 @@ TEST_F(Printout, CornerOfThePaperShowsTheCornerOfTheScreen)
     EXPECT_EQ(paper_art(page, 0, 0, 16, 4), screen_art(screen(), 0, 0, 16, 4));
 }
 
-TEST_F(Printout, RasterBytesThatLookLikeControlCodesPassUnchanged)
-{
+TEST_F(Printout, RasterBytesThatLookLikeControlCodesPassUnchanged) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // LF, CR, end of file, ESC, FF, nothing lit, everything lit; then ESC and "E" again,
     // which a translating stream would take for a reset.
     const unsigned values[] = {10, 13, 26, 27, 12, 0, 255, 27, 'E'};
-    for (std::size_t column = 0; column < std::size(values); ++column) draw_byte(static_cast<int>(column), 5, values[column]);
+    for (std::size_t column = 0; column < std::size(values); ++column)
+        draw_byte(static_cast<int>(column), 5, values[column]);
     LJ_Graphic();
     const PrintedPage page = printed_page();
     ASSERT_EQ(page.size(), 480u);
@@ -306,22 +313,21 @@ TEST_F(Printout, RasterBytesThatLookLikeControlCodesPassUnchanged)
     EXPECT_EQ(page[5].data, packed_row(screen(), 5, 79));
 }
 
-TEST_F(Printout, EveryColourButTheBackgroundPrintsADot)
-{
+TEST_F(Printout, EveryColourButTheBackgroundPrintsADot) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // The program has no call that draws in another colour than 15, so the colour
     // numbers go straight into the framebuffer, as video memory would hold them: colour
     // c at the leftmost pixel of byte c - 1 of row 3.
     auto& pixels = const_cast<vpc::Framebuffer&>(screen()).pixels;
-    for (int colour = 1; colour <= 15; ++colour) pixels[3 * 640 + 8 * (colour - 1)] = static_cast<std::uint8_t>(colour);
+    for (int colour = 1; colour <= 15; ++colour)
+        pixels[3 * 640 + 8 * (colour - 1)] = static_cast<std::uint8_t>(colour);
     LJ_Graphic();
     const PrintedPage page = printed_page();
     ASSERT_EQ(page.size(), 480u);
     EXPECT_EQ(page[3].data, std::string(15, '\x80') + std::string(64, '\0'));
 }
 
-TEST_F(Printout, SamePageWhateverViewportWasCurrentAndEachCallAWholeJob)
-{
+TEST_F(Printout, SamePageWhateverViewportWasCurrentAndEachCallAWholeJob) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     // A plot's picture: the frame drawn relative to its viewport, a label outside it.
     setviewport(120, 70, 520, 370, 0);
@@ -342,15 +348,15 @@ TEST_F(Printout, SamePageWhateverViewportWasCurrentAndEachCallAWholeJob)
     ASSERT_EQ(back.error, "");
     ASSERT_EQ(back.pages.size(), 2u);
     ASSERT_EQ(back.pages[0].size(), 480u);
-    for (int y = 0; y < 480; ++y) ASSERT_EQ(back.pages[0][y].data, packed_row(screen(), y, 79)) << "row " << y;
+    for (int y = 0; y < 480; ++y)
+        ASSERT_EQ(back.pages[0][y].data, packed_row(screen(), y, 79)) << "row " << y;
     // The label left of the frame reached the paper.
     const std::string label = screen_art(screen(), 80, 216, 24, 8);
     EXPECT_NE(label.find('#'), std::string::npos);
     EXPECT_EQ(paper_art(back.pages[0], 80, 216, 24, 8), label);
 }
 
-TEST_F(Printout, LeavesTheWholeScreenAsViewport)
-{
+TEST_F(Printout, LeavesTheWholeScreenAsViewport) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480));
     setviewport(120, 70, 520, 370, 1);
     LJ_Graphic();
@@ -364,8 +370,7 @@ TEST_F(Printout, LeavesTheWholeScreenAsViewport)
     EXPECT_EQ(screen_art(screen(), 198, 0, 4, 1), "###.\n");
 }
 
-TEST_F(Printout, PrinterOnAFullDiskStillRunsTheJobToTheEnd)
-{
+TEST_F(Printout, PrinterOnAFullDiskStillRunsTheJobToTheEnd) {
     ASSERT_NO_FATAL_FAILURE(start(driver_640x480, "/dev/full"));
     rectangle(0, 0, 639, 479);
     const vpc::Framebuffer before = screen();

@@ -20,8 +20,8 @@ using test_support::RunOptions;
 constexpr int frame_left = 119;
 constexpr int frame_top = 69;
 
-ProgramRun run(const std::string& keys, DriverFile driver = DriverFile::standard, const std::string& driver_text = {})
-{
+ProgramRun run(const std::string& keys, DriverFile driver = DriverFile::standard,
+               const std::string& driver_text = {}) {
     RunOptions options;
     options.keys = keys;
     options.driver = driver;
@@ -30,8 +30,7 @@ ProgramRun run(const std::string& keys, DriverFile driver = DriverFile::standard
 }
 
 // The screens a person saw, in order, while graphics was on.
-std::vector<vpc::Framebuffer> graphics_screens(const ProgramRun& run)
-{
+std::vector<vpc::Framebuffer> graphics_screens(const ProgramRun& run) {
     std::vector<vpc::Framebuffer> screens;
     for (const auto& dump : run.dumps) {
         if (dump.graphics) {
@@ -42,8 +41,7 @@ std::vector<vpc::Framebuffer> graphics_screens(const ProgramRun& run)
 }
 
 // The lit rows of one frame column, inside the frame (rows 1..299 of it).
-std::vector<int> lit_rows_inside(const vpc::Framebuffer& screen, int x)
-{
+std::vector<int> lit_rows_inside(const vpc::Framebuffer& screen, int x) {
     std::vector<int> rows;
     for (int y = 1; y < 300; ++y) {
         if (screen.at(frame_left + x, frame_top + y) != 0) {
@@ -53,8 +51,7 @@ std::vector<int> lit_rows_inside(const vpc::Framebuffer& screen, int x)
     return rows;
 }
 
-bool blank_white_on_black(const vpc::TextScreen& screen)
-{
+bool blank_white_on_black(const vpc::TextScreen& screen) {
     for (const auto& cell : screen.cells) {
         if (cell.ch != ' ' || cell.attr != 0x0F) {
             return false;
@@ -63,8 +60,7 @@ bool blank_white_on_black(const vpc::TextScreen& screen)
     return true;
 }
 
-TEST(Program, OrdinaryRunShowsBothPlotsAndEndsOnABlankScreen)
-{
+TEST(Program, OrdinaryRunShowsBothPlotsAndEndsOnABlankScreen) {
     // A = B = 1: |H| = 1 on frame row 100, phase 0 on row 150.
     const ProgramRun r = run("1 Tab 1 F10 Enter Enter");
     ASSERT_EQ(r.exit_status, 0) << r.summary();
@@ -87,8 +83,7 @@ TEST(Program, OrdinaryRunShowsBothPlotsAndEndsOnABlankScreen)
 // Each row types the numerator field of z^0 (with B0 = 1 unless the row types that
 // too, so |H| = |A0 / B0| at every column) and names the frame row the flat magnitude
 // curve must lie on.
-TEST(Program, FieldTextBecomesTheCoefficient)
-{
+TEST(Program, FieldTextBecomesTheCoefficient) {
     struct Case {
         const char* name;
         const char* keys;               // typed into the numerator field of z^0
@@ -122,8 +117,7 @@ TEST(Program, FieldTextBecomesTheCoefficient)
     }
 }
 
-TEST(Program, FieldsOfTheLastRowAreTheHighestPowers)
-{
+TEST(Program, FieldsOfTheLastRowAreTheHighestPowers) {
     // z^-10 alone in a field of the bottom row: |H| = 1, and the phase at x = 10 is
     // -pi/4 (frame row 225) in the numerator, +pi/4 (row 75) in the denominator. A
     // field read from a neighbouring row would give z^-9 or z^-11 and miss those rows.
@@ -151,8 +145,7 @@ TEST(Program, FieldsOfTheLastRowAreTheHighestPowers)
     }
 }
 
-TEST(Program, BlankFormDrawsNoCurve)
-{
+TEST(Program, BlankFormDrawsNoCurve) {
     const ProgramRun r = run("F10 Enter Enter");
     ASSERT_EQ(r.exit_status, 0) << r.summary();
     const auto screens = graphics_screens(r);
@@ -168,8 +161,7 @@ TEST(Program, BlankFormDrawsNoCurve)
     }
 }
 
-TEST(Program, PlotKeysGoOnAndConsumeBothBytesOfAnExtendedKey)
-{
+TEST(Program, PlotKeysGoOnAndConsumeBothBytesOfAnExtendedKey) {
     struct Case {
         const char* name;
         const char* keys;
@@ -199,8 +191,7 @@ TEST(Program, PlotKeysGoOnAndConsumeBothBytesOfAnExtendedKey)
     }
 }
 
-TEST(Program, PrintoutIsTheScreenOnThePage)
-{
+TEST(Program, PrintoutIsTheScreenOnThePage) {
     const ProgramRun r = run("0 1 Tab 1 F10 F1 F1");  // A = 0 + 1 z^-1: the one-sample delay
     ASSERT_EQ(r.exit_status, 0) << r.summary();
     const auto screens = graphics_screens(r);
@@ -221,15 +212,15 @@ TEST(Program, PrintoutIsTheScreenOnThePage)
             const std::string& row = rows[page * 480 + static_cast<std::size_t>(y)];
             ASSERT_EQ(row.size(), 79u);
             for (int x = 0; x < 632; ++x) {
-                const bool dot = (static_cast<unsigned char>(row[static_cast<std::size_t>(x / 8)]) >> (7 - x % 8)) & 1;
+                const bool dot =
+                    (static_cast<unsigned char>(row[static_cast<std::size_t>(x / 8)]) >> (7 - x % 8)) & 1;
                 ASSERT_EQ(dot, screens[page].at(x, y) != 0) << "page " << page << " pixel " << x << "," << y;
             }
         }
     }
 }
 
-TEST(Program, GraphicsStartFailureIsReportedOnTheScreen)
-{
+TEST(Program, GraphicsStartFailureIsReportedOnTheScreen) {
     struct Case {
         const char* name;
         DriverFile driver;
@@ -256,8 +247,7 @@ TEST(Program, GraphicsStartFailureIsReportedOnTheScreen)
     }
 }
 
-TEST(Program, OtherScreenSizesKeepTheLayout)
-{
+TEST(Program, OtherScreenSizesKeepTheLayout) {
     // 640x350 with tall pixels: the frame spans rows 4..304.
     const ProgramRun r = run("1 Tab 1 F10 Enter Enter", DriverFile::given, test_support::driver_640x350);
     ASSERT_EQ(r.exit_status, 0) << r.summary();

@@ -98,13 +98,16 @@ TEST(ScriptFrontend, SpeakerEventsAreLoggedWithoutWaiting) {
 }
 
 TEST(ScriptFrontend, PrinterBytesReachTheFileTheMachineSettingNames) {
-    const std::string job{"\x1b" "E\0\n\r\x1a", 6};
+    const std::string job{
+        "\x1b"
+        "E\0\n\r\x1a",
+        6};
     const ProgramRun standard = run_scratch({.keys = "p"});
     ASSERT_EQ(standard.exit_status, 0) << standard.summary();
     EXPECT_EQ(standard.printer, job);
 
-    const ProgramRun named =
-        run_scratch({.keys = "p", .environment = {{"FILTRESP_PRINTER", "job.pcl"}}, .printer_file = "job.pcl"});
+    const ProgramRun named = run_scratch(
+        {.keys = "p", .environment = {{"FILTRESP_PRINTER", "job.pcl"}}, .printer_file = "job.pcl"});
     ASSERT_EQ(named.exit_status, 0) << named.summary();
     EXPECT_EQ(named.printer, job);
 }
@@ -132,7 +135,9 @@ TEST(ScriptFrontend, BadInputStopsBeforeTheProgramRuns) {
     };
     const Case cases[] = {
         {"a key script token", {.keys = "e #300"}, "'#300'"},
-        {"an empty printer setting", {.keys = "e", .environment = {{"FILTRESP_PRINTER", ""}}}, "FILTRESP_PRINTER"},
+        {"an empty printer setting",
+         {.keys = "e", .environment = {{"FILTRESP_PRINTER", ""}}},
+         "FILTRESP_PRINTER"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

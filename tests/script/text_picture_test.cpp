@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(TextPicture, CellsBecomeGlyphsInTheirColours)
-{
+TEST(TextPicture, CellsBecomeGlyphsInTheirColours) {
     vpc::TextScreen screen;
     screen.at(2, 1) = {'A', 0x9F};  // white on blue, with the blink bit
     screen.cursor_column = 3;

@@ -16,7 +16,8 @@ namespace {
 // mkdtemp: tests and benchmarks run side by side, each needs a folder no other touches.
 std::filesystem::path new_folder() {
     std::string pattern = FILTRESP_BUILD_DIR "/graphics-rig-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder like " + pattern);
     return pattern;
 }
 

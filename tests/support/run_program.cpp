@@ -65,8 +65,8 @@ struct Child {
 
 // Everything the child needs is built before fork: between fork and exec only
 // async-signal-safe calls may run.
-Child start(const fs::path& program, const std::vector<std::string>& args, const vpc::Environment& environment,
-            const fs::path& dir) {
+Child start(const fs::path& program, const std::vector<std::string>& args,
+            const vpc::Environment& environment, const fs::path& dir) {
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : environment) env_strings.push_back(name + "=" + value);
     std::vector<char*> argv;
@@ -112,7 +112,8 @@ Child start(const fs::path& program, const std::vector<std::string>& args, const
 void collect(Child& child, int timeout_ms, ProgramRun& run) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     auto remaining_ms = [&] {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         return static_cast<int>(std::max<decltype(left)>(left, 0));
     };
     std::string* sinks[2] = {&run.out, &run.err};
@@ -145,8 +146,10 @@ void collect(Child& child, int timeout_ms, ProgramRun& run) {
         const pid_t done = ::waitpid(child.pid, &status, WNOHANG);
         if (done == child.pid) break;
         if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-        if (remaining_ms() == 0) run.timed_out = true;
-        else ::poll(nullptr, 0, std::min(remaining_ms(), 5));
+        if (remaining_ms() == 0)
+            run.timed_out = true;
+        else
+            ::poll(nullptr, 0, std::min(remaining_ms(), 5));
     }
     if (run.timed_out) {
         ::kill(-child.pid, SIGKILL);
@@ -180,7 +183,8 @@ void read_results(const fs::path& run_dir, const RunOptions& options, ProgramRun
     for (const auto& entry : fs::directory_iterator(dumps, ignored)) {
         const fs::path name = entry.path().filename();
         const std::string stem = name.stem().string();
-        if (name.extension() == ".txt" && !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos)
+        if (name.extension() == ".txt" && !stem.empty() &&
+            stem.find_first_not_of("0123456789") == std::string::npos)
             numbered.emplace_back(std::stoul(stem), stem);
     }
     std::sort(numbered.begin(), numbered.end());
@@ -197,8 +201,9 @@ void read_results(const fs::path& run_dir, const RunOptions& options, ProgramRun
 }  // namespace
 
 std::string ProgramRun::summary() const {
-    std::string text = timed_out ? "timed out" : signal ? "signal " + std::to_string(signal)
-                                                        : "exit status " + std::to_string(exit_status);
+    std::string text = timed_out ? "timed out"
+                       : signal  ? "signal " + std::to_string(signal)
+                                 : "exit status " + std::to_string(exit_status);
     text += ", " + std::to_string(dumps.size()) + " dumps";
     if (!err.empty()) text += ", stderr: " + err;
     return text;
@@ -208,16 +213,15 @@ ProgramRun run_program(const RunOptions& options) {
     const fs::path build_dir = FILTRESP_BUILD_DIR;
     const RunDir dir(make_run_dir(), options.keep_dir);
     switch (options.driver) {
-        case DriverFile::standard:
-            fs::copy_file(build_dir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI");
-            break;
+        case DriverFile::standard: fs::copy_file(build_dir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI"); break;
         case DriverFile::given: write_whole_file(dir.path() / "EGAVGA.BGI", options.driver_text); break;
         case DriverFile::none: break;
     }
     const fs::path program = options.program.empty() ? build_dir / "filtresp-script" : options.program;
     ProgramRun run;
     run.dir = dir.path();
-    Child child = start(program, {"--keys", options.keys, "--dump-dir", "dumps"}, options.environment, dir.path());
+    Child child =
+        start(program, {"--keys", options.keys, "--dump-dir", "dumps"}, options.environment, dir.path());
     collect(child, options.timeout_ms, run);
     read_results(dir.path(), options, run);
     return run;
@@ -225,7 +229,8 @@ ProgramRun run_program(const RunOptions& options) {
 
 std::string text_row(const vpc::TextScreen& screen, int row, int from_column, int to_column) {
     std::string text;
-    for (int column = from_column; column <= to_column; ++column) text += static_cast<char>(screen.at(column, row).ch);
+    for (int column = from_column; column <= to_column; ++column)
+        text += static_cast<char>(screen.at(column, row).ch);
     return text;
 }
 
@@ -246,7 +251,8 @@ std::string pixel_art(const vpc::Framebuffer& framebuffer, int x, int y, int wid
     std::string art;
     for (int row = y; row < y + height; ++row) {
         for (int column = x; column < x + width; ++column) {
-            const bool inside = column >= 0 && row >= 0 && column < framebuffer.width_px && row < framebuffer.height_px;
+            const bool inside =
+                column >= 0 && row >= 0 && column < framebuffer.width_px && row < framebuffer.height_px;
             const std::uint8_t colour = inside ? framebuffer.at(column, row) : 0;
             art += !inside ? '?' : colour == 0 ? '.' : hex[colour & 0xF];
         }

@@ -17,7 +17,7 @@ namespace test_support {
 enum class DriverFile { standard, given, none };
 
 struct RunOptions {
-    std::string keys{};  // a key script: "1 Down 1 Tab 1 F10 Enter Enter"
+    std::string keys{};                        // a key script: "1 Down 1 Tab 1 F10 Enter Enter"
     DriverFile driver = DriverFile::standard;  // standard: the build's EGAVGA.BGI
     std::string driver_text{};                 // EGAVGA.BGI's content for DriverFile::given
     vpc::Environment environment{};            // the child's whole environment

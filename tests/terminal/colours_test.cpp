@@ -5,8 +5,8 @@
 namespace vpc::terminal {
 
 void PrintTo(const CellColours& c, std::ostream* out) {
-    *out << "fg " << c.foreground << " bg " << c.background << (c.bold ? " bold" : "") << (c.blink ? " blink" : "")
-         << (c.reverse ? " reverse" : "");
+    *out << "fg " << c.foreground << " bg " << c.background << (c.bold ? " bold" : "")
+         << (c.blink ? " blink" : "") << (c.reverse ? " reverse" : "");
 }
 
 namespace {

@@ -67,16 +67,20 @@ TEST(ScalePicture, GrowingRepeatsPixels) {
 // Every colour, lines one pixel wide, a height that is not a whole number of six-row
 // sixel bands: what an independent decoder makes of the image is the framebuffer.
 TEST(SixelImage, DecodesToTheFramebuffersPixels) {
-    if (!testing::program_exists("sixel2png")) GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+    if (!testing::program_exists("sixel2png"))
+        GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
     Framebuffer picture = blank(70, 23);
     for (int colour = 0; colour < 16; ++colour)
-        for (int y = 2; y < 12; ++y) set(picture, 2 + colour * 4, y, static_cast<std::uint8_t>(colour)), set(picture, 3 + colour * 4, y + 1, static_cast<std::uint8_t>(colour));
+        for (int y = 2; y < 12; ++y)
+            set(picture, 2 + colour * 4, y, static_cast<std::uint8_t>(colour)),
+                set(picture, 3 + colour * 4, y + 1, static_cast<std::uint8_t>(colour));
     frame(picture, 0, 14, 69, 22, 15);
     for (int x = 0; x < 70; ++x) set(picture, x, 14 + (x % 9), 14);
 
     const TempFolder folder;
     testing::write_file(folder.file("picture.six"), sixel_image(picture));
-    const auto decoded = testing::run({"sixel2png", "-i", folder.file("picture.six"), "-o", folder.file("picture.png")});
+    const auto decoded =
+        testing::run({"sixel2png", "-i", folder.file("picture.six"), "-o", folder.file("picture.png")});
     ASSERT_EQ(decoded.status, 0) << decoded.output;
     const auto image = read_png(folder.file("picture.png"));
     ASSERT_TRUE(image.has_value());
@@ -84,7 +88,8 @@ TEST(SixelImage, DecodesToTheFramebuffersPixels) {
     ASSERT_EQ(image->height, picture.height_px);
     Framebuffer back = blank(image->width, image->height);
     for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
+        for (int x = 0; x < image->width; ++x)
+            set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
     EXPECT_EQ(art_of(back), art_of(picture));
 }
 
@@ -100,11 +105,16 @@ std::string base64_decoded(std::string_view text) {
     int bits = 0;
     for (const char c : text) {
         int digit = -1;
-        if (c >= 'A' && c <= 'Z') digit = c - 'A';
-        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
-        else if (c == '+') digit = 62;
-        else if (c == '/') digit = 63;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        else if (c == '+')
+            digit = 62;
+        else if (c == '/')
+            digit = 63;
         if (digit < 0) continue;
         value = (value << 6) | static_cast<unsigned>(digit);
         bits += 6;
@@ -148,7 +158,8 @@ TEST(KittyImage, ChunksCarryAPngOfTheFramebuffer) {
     ASSERT_EQ(decoded->width, 300);
     ASSERT_EQ(decoded->height, 200);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x) ASSERT_EQ(decoded->pc_colour_at(x, y), picture.at(x, y)) << x << "," << y;
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(decoded->pc_colour_at(x, y), picture.at(x, y)) << x << "," << y;
 }
 
 // '#' where a cell shows white ink, '.' where it is black.

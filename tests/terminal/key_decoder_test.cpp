@@ -114,7 +114,10 @@ TEST(KeyDecoder, JunkIsRefusedOrDropped) {
         {"a letter the PC's code page lacks", "\xc5\x82", {refused}},
         {"an emoji", "\xf0\x9f\x98\x80", {refused}},
         {"a stray continuation byte", "\x80", {refused}},
-        {"a broken encoding, the next key survives", "\xc3" "1", {refused, '1'}},
+        {"a broken encoding, the next key survives",
+         "\xc3"
+         "1",
+         {refused, '1'}},
         {"an unknown function key", "\x1b[25~", {refused}},
         {"an unknown final letter", "\x1b[5z", {refused}},
         {"an unknown SS3 key", "\x1bOz", {refused}},
@@ -131,7 +134,10 @@ TEST(KeyDecoder, JunkIsRefusedOrDropped) {
         {"a DCS answer", "\x1bP1$r0m\x1b\\", {}},
         {"pasted text is one refused key", "\x1b[200~12.5\r3\x1b[201~", {refused}},
         {"an empty paste is nothing", "\x1b[200~\x1b[201~", {}},
-        {"a key after a paste is a key", "\x1b[200~x\x1b[201~" "7", {refused, '7'}},
+        {"a key after a paste is a key",
+         "\x1b[200~x\x1b[201~"
+         "7",
+         {refused, '7'}},
         {"a sequence broken off by a control byte", "\x1b[1\x03", {refused, 3}},
         {"an overlong sequence", "\x1b[" + std::string(100, '1') + "~", {refused}},
     };
@@ -207,7 +213,8 @@ TEST(KeyDecoder, WaitLimitTellsHowLongAnEscapeMayWait) {
 
 TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
     KeyDecoder decoder;
-    EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0), (std::vector<int>{'5', '6'}));
+    EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0),
+              (std::vector<int>{'5', '6'}));
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
     EXPECT_EQ(decoder.text_area(), (PixelSize{480, 325}));

@@ -54,7 +54,8 @@ CommandResult run(const std::vector<std::string>& argv) {
     CommandResult result;
     char buffer[4096];
     ssize_t count = 0;
-    while ((count = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(count));
+    while ((count = read(out[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(count));
     close(out[0]);
     if (spawned != 0) return result;
     int status = 0;
@@ -66,8 +67,8 @@ CommandResult run(const std::vector<std::string>& argv) {
 
 bool program_exists(const std::string& name) { return run({"sh", "-c", "command -v " + name}).status == 0; }
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                                     int extra_fd) {
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv,
+                                     const std::vector<std::string>& environment, int extra_fd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -108,8 +109,8 @@ ProgramFolder::ProgramFolder(const std::string& variables) {
     std::ofstream(folder_.file("run.sh"))
         << "cd " << shell_quoted(folder_.path()) << " || exit 1\n"
         << "stty -g > stty-before\n"
-        << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path()) << " LANG=C.UTF-8 " << variables << " "
-        << shell_quoted(filtresp_path()) << "\n"
+        << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path()) << " LANG=C.UTF-8 " << variables
+        << " " << shell_quoted(filtresp_path()) << "\n"
         << "echo $? > status.tmp && mv status.tmp status\n"
         << "stty -g > stty-after\n"
         << "exec sleep 600\n";

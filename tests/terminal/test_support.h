@@ -24,7 +24,7 @@ private:
 std::string read_file(const std::string& path);
 
 struct CommandResult {
-    int status = -1;  // the exit status, or -1 when it did not exit normally
+    int status = -1;     // the exit status, or -1 when it did not exit normally
     std::string output;  // standard output
 };
 
@@ -73,7 +73,7 @@ std::string shell_quoted(const std::string& text);
 struct RgbImage {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;  // three bytes a pixel, row after row
+    std::vector<std::uint8_t> rgb;         // three bytes a pixel, row after row
     int pc_colour_at(int x, int y) const;  // the nearest of the 16 PC colours
 };
 

@@ -26,19 +26,32 @@ void apply_sgr(std::string_view parameters, PaneCell& pen) {
     const std::vector<int> n = sgr_numbers(parameters);
     for (std::size_t i = 0; i < n.size(); ++i) {
         const int code = n[i];
-        if (code == 0) pen = PaneCell{};
-        else if (code == 1) pen.bold = true;
-        else if (code == 5) pen.blink = true;
-        else if (code == 7) pen.reverse = true;
-        else if (code == 22) pen.bold = false;
-        else if (code == 25) pen.blink = false;
-        else if (code == 27) pen.reverse = false;
-        else if (code >= 30 && code <= 37) pen.foreground = code - 30;
-        else if (code >= 40 && code <= 47) pen.background = code - 40;
-        else if (code >= 90 && code <= 97) pen.foreground = code - 90 + 8;
-        else if (code >= 100 && code <= 107) pen.background = code - 100 + 8;
-        else if (code == 39) pen.foreground = -1;
-        else if (code == 49) pen.background = -1;
+        if (code == 0)
+            pen = PaneCell{};
+        else if (code == 1)
+            pen.bold = true;
+        else if (code == 5)
+            pen.blink = true;
+        else if (code == 7)
+            pen.reverse = true;
+        else if (code == 22)
+            pen.bold = false;
+        else if (code == 25)
+            pen.blink = false;
+        else if (code == 27)
+            pen.reverse = false;
+        else if (code >= 30 && code <= 37)
+            pen.foreground = code - 30;
+        else if (code >= 40 && code <= 47)
+            pen.background = code - 40;
+        else if (code >= 90 && code <= 97)
+            pen.foreground = code - 90 + 8;
+        else if (code >= 100 && code <= 107)
+            pen.background = code - 100 + 8;
+        else if (code == 39)
+            pen.foreground = -1;
+        else if (code == 49)
+            pen.background = -1;
         else if (code == 38 || code == 48) {
             int colour = -1;
             if (i + 2 < n.size() && n[i + 1] == 5) {
@@ -90,8 +103,8 @@ bool PaneScreen::operator==(const PaneScreen& other) const {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const PaneCell& a = cells[i];
         const PaneCell& b = other.cells[i];
-        if (a.ch != b.ch || a.foreground != b.foreground || a.background != b.background || a.bold != b.bold ||
-            a.blink != b.blink || a.reverse != b.reverse)
+        if (a.ch != b.ch || a.foreground != b.foreground || a.background != b.background ||
+            a.bold != b.bold || a.blink != b.blink || a.reverse != b.reverse)
             return false;
     }
     return true;
@@ -117,14 +130,18 @@ PaneScreen parse_capture(const std::string& captured, int columns, int rows) {
         if (byte == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
             std::size_t end = i + 2;
             while (end < captured.size() && (captured[end] < 0x40 || captured[end] > 0x7E)) ++end;
-            if (end < captured.size() && captured[end] == 'm') apply_sgr(std::string_view(captured).substr(i + 2, end - i - 2), pen);
+            if (end < captured.size() && captured[end] == 'm')
+                apply_sgr(std::string_view(captured).substr(i + 2, end - i - 2), pen);
             i = end + 1;
             continue;
         }
         std::size_t length = 1;
-        if (byte >= 0xF0) length = 4;
-        else if (byte >= 0xE0) length = 3;
-        else if (byte >= 0xC0) length = 2;
+        if (byte >= 0xF0)
+            length = 4;
+        else if (byte >= 0xE0)
+            length = 3;
+        else if (byte >= 0xC0)
+            length = 2;
         if (column <= columns) {
             PaneCell cell = pen;
             cell.ch = captured.substr(i, length);
@@ -150,7 +167,8 @@ TmuxRun::TmuxRun(int columns, int rows, const std::map<std::string, std::string>
 TmuxRun::~TmuxRun() { tmux({"kill-server"}); }
 
 CommandResult TmuxRun::tmux(std::vector<std::string> arguments) {
-    std::vector<std::string> argv = {"env", "-i", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "tmux", "-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> argv = {"env",   "-i", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "tmux", "-L",
+                                     socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run(argv);
 }
@@ -170,10 +188,13 @@ void TmuxRun::resize(int columns, int rows) {
 }
 
 PaneScreen TmuxRun::capture() {
-    const CommandResult cursor = tmux({"display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y} #{cursor_flag} #{pane_width} #{pane_height}"});
+    const CommandResult cursor =
+        tmux({"display-message", "-p", "-t", "main",
+              "#{cursor_x} #{cursor_y} #{cursor_flag} #{pane_width} #{pane_height}"});
     int x = 0, y = 0, visible = 0, width = columns_, height = rows_;
     std::sscanf(cursor.output.c_str(), "%d %d %d %d %d", &x, &y, &visible, &width, &height);
-    PaneScreen screen = parse_capture(tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}).output, width, height);
+    PaneScreen screen =
+        parse_capture(tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}).output, width, height);
     screen.cursor_column = x + 1;
     screen.cursor_row = y + 1;
     screen.cursor_visible = visible != 0;

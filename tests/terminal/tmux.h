@@ -31,7 +31,9 @@ struct PaneScreen {
     int cursor_row = 0;
     bool cursor_visible = false;
 
-    const PaneCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row - 1) * columns + (column - 1)]; }
+    const PaneCell& at(int column, int row) const {
+        return cells[static_cast<std::size_t>(row - 1) * columns + (column - 1)];
+    }
     std::string row_text(int row) const;  // the row's characters
     std::string text(int column, int row, int length) const;
     bool blank() const;       // spaces in default colours only

@@ -39,7 +39,8 @@ bool inked(const PaneCell& cell) {
 
 int inked_cells(const PaneScreen& screen, int row, int first_column, int last_column) {
     int count = 0;
-    for (int column = first_column; column <= last_column; ++column) count += inked(screen.at(column, row)) ? 1 : 0;
+    for (int column = first_column; column <= last_column; ++column)
+        count += inked(screen.at(column, row)) ? 1 : 0;
     return count;
 }
 
@@ -92,19 +93,22 @@ TEST_F(Tmux, FormTypingHelpPlotsPrintoutAndTheEnd) {
     EXPECT_TRUE(start->cursor_visible);
 
     run.type("1");
-    const auto typed = run.wait_for([](const PaneScreen& s) { return s.at(numerator_column, field_row).ch == "1"; });
+    const auto typed =
+        run.wait_for([](const PaneScreen& s) { return s.at(numerator_column, field_row).ch == "1"; });
     ASSERT_TRUE(typed);
     EXPECT_EQ(typed->cursor_column, numerator_column + 1);
 
     run.send_keys({"Tab"});
-    const auto tabbed = run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).background == light_grey; });
+    const auto tabbed = run.wait_for(
+        [](const PaneScreen& s) { return s.at(denominator_column, field_row).background == light_grey; });
     ASSERT_TRUE(tabbed) << "Tab did not move to the denominator";
     EXPECT_EQ(tabbed->at(numerator_column, field_row).background, blue) << "the field left, normal video";
     EXPECT_EQ(tabbed->at(numerator_column, field_row).foreground, light_grey);
     EXPECT_EQ(tabbed->cursor_column, denominator_column);
 
     run.send_keys({"F1"});
-    const auto help = run.wait_for([](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; });
+    const auto help = run.wait_for(
+        [](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; });
     ASSERT_TRUE(help) << "F1 did not open the help";
     EXPECT_EQ(help->at(35, 5).background, cyan);
     EXPECT_EQ(help->at(35, 5).foreground, white);
@@ -114,19 +118,26 @@ TEST_F(Tmux, FormTypingHelpPlotsPrintoutAndTheEnd) {
     EXPECT_TRUE(closed) << "the form is not back as it was after the help";
 
     run.type("1");
-    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
+    ASSERT_TRUE(
+        run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
     run.send_keys({"F10"});
     const auto magnitude = run.wait_for([](const PaneScreen& s) { return !form_shown(s) && frame_shown(s); });
-    ASSERT_TRUE(magnitude) << "no plot frame where the framebuffer has it:\n" << run.capture().row_text(frame_top);
+    ASSERT_TRUE(magnitude) << "no plot frame where the framebuffer has it:\n"
+                           << run.capture().row_text(frame_top);
     EXPECT_TRUE(row_crossed(*magnitude, 9)) << "the magnitude of 1 across the frame";
     for (int row = 1; row <= 25; ++row)
-        EXPECT_EQ(inked_cells(*magnitude, row, picture_columns + 1, 80), 0) << "right of the picture, row " << row;
+        EXPECT_EQ(inked_cells(*magnitude, row, picture_columns + 1, 80), 0)
+            << "right of the picture, row " << row;
 
     run.send_keys({"F1"});
-    const auto phase = run.wait_for([](const PaneScreen& s) { return frame_shown(s) && row_crossed(s, 12) && !row_crossed(s, 9); });
+    const auto phase = run.wait_for(
+        [](const PaneScreen& s) { return frame_shown(s) && row_crossed(s, 12) && !row_crossed(s, 9); });
     ASSERT_TRUE(phase) << "F1 did not go on to the phase screen";
     const std::string job = read_file(run.folder().file("prn.pcl"));
-    EXPECT_TRUE(job.starts_with("\x1b" "E")) << "no printer job in prn.pcl";
+    EXPECT_TRUE(
+        job.starts_with("\x1b"
+                        "E"))
+        << "no printer job in prn.pcl";
     EXPECT_NE(job.find("\x1b*rB"), std::string::npos);
 
     run.send_keys({"Enter"});
@@ -153,8 +164,12 @@ TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
         int status;
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},   {"SIGHUP", SIGHUP, 128 + SIGHUP},
-        {"abort", SIGABRT, 128 + SIGABRT},   {"a crash", SIGSEGV, 128 + SIGSEGV}, {"Ctrl-C typed", 0, 128 + SIGINT},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM},
+        {"SIGINT", SIGINT, 128 + SIGINT},
+        {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"abort", SIGABRT, 128 + SIGABRT},
+        {"a crash", SIGSEGV, 128 + SIGSEGV},
+        {"Ctrl-C typed", 0, 128 + SIGINT},
         {"SIGQUIT from outside", SIGQUIT, 128 + SIGQUIT},
     };
     for (const auto& c : cases) {
@@ -162,7 +177,8 @@ TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
         TmuxRun run(80, 25);
         ASSERT_TRUE(run.wait_for(form_ready));
         run.type("12");
-        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(numerator_column + 1, field_row).ch == "2"; }));
+        ASSERT_TRUE(run.wait_for(
+            [](const PaneScreen& s) { return s.at(numerator_column + 1, field_row).ch == "2"; }));
         if (c.signal_number != 0) {
             const int pid = run.program_pid();
             ASSERT_GT(pid, 0);
@@ -207,7 +223,8 @@ TEST_F(Tmux, LargerTerminalShowsTheScreenInTheTopLeftCorner) {
                 ASSERT_EQ(cell.foreground, expected.foreground) << column << "," << row;
             } else {
                 ASSERT_EQ(cell.ch, " ") << column << "," << row;
-                ASSERT_EQ(cell.background, -1) << "outside the screen: the terminal's own colours, " << column << "," << row;
+                ASSERT_EQ(cell.background, -1)
+                    << "outside the screen: the terminal's own colours, " << column << "," << row;
             }
         }
     }
@@ -219,7 +236,8 @@ TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
     TmuxRun run(80, 25);
     ASSERT_TRUE(run.wait_for(form_ready));
     run.type("1.5");
-    const auto before = run.wait_for([](const PaneScreen& s) { return s.at(numerator_column + 2, field_row).ch == "5"; });
+    const auto before =
+        run.wait_for([](const PaneScreen& s) { return s.at(numerator_column + 2, field_row).ch == "5"; });
     ASSERT_TRUE(before);
 
     run.resize(60, 20);
@@ -246,10 +264,16 @@ TEST_F(Tmux, WrongSettingsAreRefusedBeforeTheTerminalIsTouched) {
         const char* message;
     };
     const Case cases[] = {
-        {"an unknown image kind", {{"FILTRESP_IMAGE", "png"}}, "filtresp: FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols"},
+        {"an unknown image kind",
+         {{"FILTRESP_IMAGE", "png"}},
+         "filtresp: FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols"},
         {"an empty printer", {{"FILTRESP_PRINTER", ""}}, "filtresp: FILTRESP_PRINTER is set but empty"},
-        {"an unknown terminal type", {{"TERM", "no-such-terminal"}}, "filtresp: terminal type 'no-such-terminal' is not in the terminfo database"},
-        {"a terminal that cannot place the cursor", {{"TERM", "dumb"}}, "filtresp: terminal type 'dumb' cannot place the cursor"},
+        {"an unknown terminal type",
+         {{"TERM", "no-such-terminal"}},
+         "filtresp: terminal type 'no-such-terminal' is not in the terminfo database"},
+        {"a terminal that cannot place the cursor",
+         {{"TERM", "dumb"}},
+         "filtresp: terminal type 'dumb' cannot place the cursor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

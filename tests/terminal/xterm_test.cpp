@@ -21,7 +21,8 @@ public:
     XServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                                 "-nolisten", "tcp"},
                         std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
         close(fds[1]);
         pollfd wait{fds[0], POLLIN, 0};
@@ -79,7 +80,8 @@ std::vector<int> long_runs(const RgbImage& image, const Rect& area, int min_run,
     for (int line = 0; line < lines; ++line) {
         int run = 0, longest = 0;
         for (int i = 0; i < length; ++i) {
-            const bool lit = horizontal ? white(image, area.left + i, area.top + line) : white(image, area.left + line, area.top + i);
+            const bool lit = horizontal ? white(image, area.left + i, area.top + line)
+                                        : white(image, area.left + line, area.top + i);
             run = lit ? run + 1 : 0;
             longest = std::max(longest, run);
         }
@@ -97,19 +99,22 @@ std::string listed(const std::vector<int>& numbers) {
 // Each expected place has a line within a pixel, and there are no other lines.
 void expect_lines_at(const std::vector<int>& found, const std::vector<double>& expected, const char* what) {
     for (const double place : expected)
-        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](int line) { return std::abs(line - place) <= 1.0; }))
+        EXPECT_TRUE(
+            std::any_of(found.begin(), found.end(), [&](int line) { return std::abs(line - place) <= 1.0; }))
             << what << " near " << place << "; lines at " << listed(found);
     for (const int line : found)
-        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](double place) { return std::abs(line - place) <= 1.0; }))
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                [&](double place) { return std::abs(line - place) <= 1.0; }))
             << what << ": an unexpected line at " << line;
 }
 
 TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     const ProgramFolder program("TERM=\"$TERM\"");
     const std::string title = "filtresp-xterm-test-" + std::to_string(getpid());
-    const BackgroundProcess xterm({"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
-                                  {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
-                                   "HOME=" + program.folder().path()});
+    const BackgroundProcess xterm(
+        {"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
+        {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
+         "HOME=" + program.folder().path()});
     ASSERT_TRUE(xterm.started());
 
     std::string window;
@@ -132,7 +137,8 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
         return std::nullopt;
     };
 
-    ASSERT_TRUE(wait_for([](const RgbImage& image) { return blue_pixels(image) > 20000; })) << "the form never appeared";
+    ASSERT_TRUE(wait_for([](const RgbImage& image) { return blue_pixels(image) > 20000; }))
+        << "the form never appeared";
     x({"xdotool", "windowfocus", "--sync", window});
     x({"xdotool", "type", "1"});
     x({"xdotool", "key", "Tab"});
@@ -144,7 +150,8 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     const auto first = screenshot();
     ASSERT_TRUE(first);
     constexpr int border = 2;
-    const PictureFit fit = fit_picture(ImageKind::sixel, 80, 25, {first->width / 80 * 80, first->height / 25 * 25});
+    const PictureFit fit =
+        fit_picture(ImageKind::sixel, 80, 25, {first->width / 80 * 80, first->height / 25 * 25});
     const Rect picture{border, border, fit.width_px, fit.height_px};
     const double sx = fit.width_px / 640.0;
     const double sy = fit.height_px / 480.0;
@@ -159,7 +166,8 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     ASSERT_TRUE(plotted) << "no plot in the window";
     expect_lines_at(long_runs(*plotted, picture, int(0.9 * 400 * sx), true), {69 * sy, 169 * sy, 369 * sy},
                     "frame top, curve, frame bottom");
-    expect_lines_at(long_runs(*plotted, picture, int(0.9 * 300 * sy), false), {119 * sx, 519 * sx}, "frame sides");
+    expect_lines_at(long_runs(*plotted, picture, int(0.9 * 300 * sy), false), {119 * sx, 519 * sx},
+                    "frame sides");
 
     x({"xdotool", "key", "Return"});
     x({"xdotool", "key", "Return"});

@@ -20,8 +20,8 @@ std::vector<Key> random_keys(std::uint32_t seed, int count) {
     // Points and signs twice, so that refusals of a second point or a late sign come often.
     const std::string plain_keys = "0123456789+-..+-aZ qx*,/\x1b\x7f";
     const std::vector<Key> moves = {Backspace, Tab, Enter, Up, Down, Left, Right};
-    const std::vector<Key> others = {Delete,        extended(71), extended(79),  extended(73), extended(81),
-                                     extended(82), extended(60), extended(64),  extended(133), extended(115)};
+    const std::vector<Key> others = {Delete,       extended(71), extended(79), extended(73),  extended(81),
+                                     extended(82), extended(60), extended(64), extended(133), extended(115)};
     std::vector<Key> script;
     while (static_cast<int>(script.size()) < count) {
         const auto pick = std::uniform_int_distribution<int>(0, 99)(random);
@@ -57,7 +57,8 @@ std::string describe(const std::vector<Key>& script, std::size_t next) {
 // What holds between any two keys, whatever came before.
 std::string broken_invariant(const vpc::TextScreen& start, const vpc::TextScreen& s, const text_info& state) {
     const bool numerator = state.winleft == 27;
-    if (!(numerator || state.winleft == 47) || state.wintop != 8 || state.winright != 59 || state.winbottom != 18)
+    if (!(numerator || state.winleft == 47) || state.wintop != 8 || state.winright != 59 ||
+        state.winbottom != 18)
         return "the window is neither field column's";
     if (state.attribute != 0x71) return "the attribute is not reverse video";
     const Side side = numerator ? Side::numerator : Side::denominator;
@@ -68,18 +69,21 @@ std::string broken_invariant(const vpc::TextScreen& start, const vpc::TextScreen
     for (int row = 1; row <= vpc::text_rows; ++row)
         for (int column = 1; column <= vpc::text_columns; ++column)
             if (!in_a_field(column, row) && !(s.at(column, row) == start.at(column, row)))
-                return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") outside the fields changed";
+                return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                       ") outside the fields changed";
     for (const Side each : {Side::numerator, Side::denominator})
         for (int row = 1; row <= 11; ++row) {
             const bool current = each == side && field_row(row) == s.cursor_row;
             const char colour = field_colour(s, each, row);
             if (current ? colour != 'r' : colour != 'w' && colour != 'n')
-                return std::string("field ") + static_cast<char>(each) + std::to_string(row) + " has the colours " +
+                return std::string("field ") + static_cast<char>(each) + std::to_string(row) +
+                       " has the colours " +
                        colours(s, field_row(row), field_column(each), field_column(each) + 9);
             const std::string text = field(s, each, row);
             if (text.find_first_not_of("0123456789+-._ ") != std::string::npos ||
                 text.find_first_of("+-", 1) != std::string::npos || text.find('.') != text.rfind('.'))
-                return std::string("field ") + static_cast<char>(each) + std::to_string(row) + " holds \"" + text + "\"";
+                return std::string("field ") + static_cast<char>(each) + std::to_string(row) + " holds \"" +
+                       text + "\"";
         }
     return {};
 }

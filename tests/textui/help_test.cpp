@@ -90,8 +90,9 @@ TEST(Help, ShowsTheKeysInACyanBoxWithTheCursorHidden) {
 // Whatever key closes the help only closes it: afterwards the screen, the console state
 // and the cursor are as at F1, and the next digit lands where it would have.
 TEST(Help, AnyKeyClosesItAndTheFormGoesOnAsBefore) {
-    const char* closers[] = {"<Up>", "<Down>", "<Left>", "<Right>", "<Enter>", "<F10>", "<F1>",
-                             "<Tab>", "<Backspace>", "<Esc>", "a", "5", ".", "-", "<Delete>", "<F5>"};
+    const char* closers[] = {"<Up>", "<Down>", "<Left>",      "<Right>", "<Enter>", "<F10>",
+                             "<F1>", "<Tab>",  "<Backspace>", "<Esc>",   "a",       "5",
+                             ".",    "-",      "<Delete>",    "<F5>"};
     // Fields in all three colours beneath the box and its shadow; the cursor inside a
     // field of the denominator, whose window is then in force.
     const std::string before = "12<Down>3<Tab><Down>4.<Left>";

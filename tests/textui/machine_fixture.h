@@ -83,7 +83,8 @@ public:
         if (speaker_.size() % 3 != 0) return -1;
         for (std::size_t i = 0; i < speaker_.size(); i += 3) {
             const bool beep = speaker_[i].is_tone && speaker_[i].value == 500 && !speaker_[i + 1].is_tone &&
-                              speaker_[i + 1].value == 100 && speaker_[i + 2].is_tone && speaker_[i + 2].value == 0;
+                              speaker_[i + 1].value == 100 && speaker_[i + 2].is_tone &&
+                              speaker_[i + 2].value == 0;
             if (!beep) return -1;
         }
         return static_cast<int>(speaker_.size() / 3);
@@ -112,41 +113,41 @@ protected:
 // (never a typed key), anything unexpected as "?".
 inline std::string glyph(std::uint8_t ch) {
     switch (ch) {
-    case 0: return "_";
-    case 179: return "│";
-    case 180: return "┤";
-    case 182: return "╢";
-    case 185: return "╣";
-    case 186: return "║";
-    case 187: return "╗";
-    case 188: return "╝";
-    case 193: return "┴";
-    case 196: return "─";
-    case 197: return "┼";
-    case 199: return "╟";
-    case 200: return "╚";
-    case 201: return "╔";
-    case 204: return "╠";
-    case 205: return "═";
-    case 209: return "╤";
-    default: return ch >= 32 && ch < 127 ? std::string(1, static_cast<char>(ch)) : "?";
+        case 0: return "_";
+        case 179: return "│";
+        case 180: return "┤";
+        case 182: return "╢";
+        case 185: return "╣";
+        case 186: return "║";
+        case 187: return "╗";
+        case 188: return "╝";
+        case 193: return "┴";
+        case 196: return "─";
+        case 197: return "┼";
+        case 199: return "╟";
+        case 200: return "╚";
+        case 201: return "╔";
+        case 204: return "╠";
+        case 205: return "═";
+        case 209: return "╤";
+        default: return ch >= 32 && ch < 127 ? std::string(1, static_cast<char>(ch)) : "?";
     }
 }
 
 // One letter per attribute the text screens use.
 inline char colour(std::uint8_t attr) {
     switch (attr) {
-    case 0x00: return 'k';  // shadow
-    case 0x07: return '.';  // the console's start
-    case 0x0F: return 'W';  // white on black
-    case 0x17: return 'n';  // normal video
-    case 0x1F: return 'w';  // white on blue
-    case 0x30: return 'b';  // black on cyan
-    case 0x3F: return 'c';  // white on cyan
-    case 0x4E: return 'p';  // the tests' background pattern
-    case 0x71: return 'r';  // reverse video
-    case 0x77: return 'g';  // light grey background
-    default: return '?';
+        case 0x00: return 'k';  // shadow
+        case 0x07: return '.';  // the console's start
+        case 0x0F: return 'W';  // white on black
+        case 0x17: return 'n';  // normal video
+        case 0x1F: return 'w';  // white on blue
+        case 0x30: return 'b';  // black on cyan
+        case 0x3F: return 'c';  // white on cyan
+        case 0x4E: return 'p';  // the tests' background pattern
+        case 0x71: return 'r';  // reverse video
+        case 0x77: return 'g';  // light grey background
+        default: return '?';
     }
 }
 

@@ -24,28 +24,17 @@ TEST_F(Primitives, ShadowBoxDrawsFrameBodyAndShadowOnScreenPositions) {
     shadow_box(20, 3, 60, 21, 1, 15);
 
     const std::vector<std::string> glyphs = {
-        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
-        "xx╔═══════════════════════════════════════╗xxxx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx║                                       ║  xx",
-        "xx╚═══════════════════════════════════════╝  xx",
-        "xxxx                                         xx",
-        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "xx╔═══════════════════════════════════════╗xxxx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx║                                       ║  xx",
+        "xx║                                       ║  xx", "xx╚═══════════════════════════════════════╝  xx",
+        "xxxx                                         xx", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
     };
     std::vector<std::string> attrs;
     attrs.push_back(std::string(47, 'p'));
@@ -73,7 +62,7 @@ TEST_F(Primitives, ShadowBoxRefusesBoxesThatAreFlatOrLeaveTheScreen) {
         int X1, Y1, X2, Y2;
     };
     const Case cases[] = {
-        {"X1 equal to X2", 20, 3, 20, 21}, {"Y1 equal to Y2", 20, 3, 60, 3},   {"X2 of 81", 20, 3, 81, 21},
+        {"X1 equal to X2", 20, 3, 20, 21}, {"Y1 equal to Y2", 20, 3, 60, 3},  {"X2 of 81", 20, 3, 81, 21},
         {"Y2 of 26", 20, 3, 60, 26},       {"X1 right of X2", 60, 3, 20, 21},
     };
     for (const auto& c : cases) {
@@ -101,46 +90,33 @@ TEST_F(Primitives, ShadowBoxOfTwoRowsOrTwoColumnsHasOnlyCorners) {
     };
     const Case cases[] = {
         {"two rows high, no side cells",
-         10, 5, 16, 6, 9, 4,
-         {"xxxxxxxxxx",
-          "x╔═════╗xx",
-          "x╚═════╝  ",
-          "xxx       ",
-          "xxxxxxxxxx"},
-         {"pppppppppp",
-          "pwwwwwwwpp",
-          "pwwwwwwwkk",
-          "pppkkkkkkk",
-          "pppppppppp"}},
+         10,
+         5,
+         16,
+         6,
+         9,
+         4,
+         {"xxxxxxxxxx", "x╔═════╗xx", "x╚═════╝  ", "xxx       ", "xxxxxxxxxx"},
+         {"pppppppppp", "pwwwwwwwpp", "pwwwwwwwkk", "pppkkkkkkk", "pppppppppp"}},
         {"two columns wide, nothing between the corners",
-         10, 5, 11, 8, 9, 4,
-         {"xxxxxx",
-          "x╔╗xxx",
-          "x║║  x",
-          "x║║  x",
-          "x╚╝  x",
-          "xxx  x",
-          "xxxxxx"},
-         {"pppppp",
-          "pwwppp",
-          "pwwkkp",
-          "pwwkkp",
-          "pwwkkp",
-          "pppkkp",
-          "pppppp"}},
+         10,
+         5,
+         11,
+         8,
+         9,
+         4,
+         {"xxxxxx", "x╔╗xxx", "x║║  x", "x║║  x", "x╚╝  x", "xxx  x", "xxxxxx"},
+         {"pppppp", "pwwppp", "pwwkkp", "pwwkkp", "pwwkkp", "pppkkp", "pppppp"}},
         // The shadow has no room at the corner of the screen; nothing else may pay for it.
         {"in the bottom-right corner, shadow cut off",
-         76, 22, 80, 25, 74, 21,
-         {"xxxxxxx",
-          "xx╔═══╗",
-          "xx║   ║",
-          "xx║   ║",
-          "xx╚═══╝"},
-         {"ppppppp",
-          "ppwwwww",
-          "ppwwwww",
-          "ppwwwww",
-          "ppwwwww"}},
+         76,
+         22,
+         80,
+         25,
+         74,
+         21,
+         {"xxxxxxx", "xx╔═══╗", "xx║   ║", "xx║   ║", "xx╚═══╝"},
+         {"ppppppp", "ppwwwww", "ppwwwww", "ppwwwww", "ppwwwww"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +158,10 @@ TEST_F(Primitives, WritecharFillsCellsFromTheCursorAndLeavesItThere) {
         writechar('A', 7, 1, c.count);
 
         expect_pattern_outside(screen(), c.first_column, c.row, c.first_column + c.count - 1, c.row);
-        EXPECT_EQ(chars(screen(), c.row, c.first_column, c.first_column + c.count - 1), std::string(c.count, 'A'));
-        EXPECT_EQ(colours(screen(), c.row, c.first_column, c.first_column + c.count - 1), std::string(c.count, 'r'));
+        EXPECT_EQ(chars(screen(), c.row, c.first_column, c.first_column + c.count - 1),
+                  std::string(c.count, 'A'));
+        EXPECT_EQ(colours(screen(), c.row, c.first_column, c.first_column + c.count - 1),
+                  std::string(c.count, 'r'));
         expect_same_state(console_state(), before);
     }
 }

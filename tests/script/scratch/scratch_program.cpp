@@ -22,8 +22,10 @@ int echo() {
     for (;;) {
         const int key = getch();
         if (key == 'q') return 7;
-        if (key == 0) cprintf("[0 %d]", getch());
-        else cprintf("[%d]", key);
+        if (key == 0)
+            cprintf("[0 %d]", getch());
+        else
+            cprintf("[%d]", key);
     }
 }
 
@@ -54,9 +56,7 @@ int scratch_program() {
             nosound();
             return 0;
         case 'p': pc::fprintf(pc::stdprn, "%cE%c\n\r%c", 27, 0, 26); return 0;
-        case 'x':
-            cprintf("bye");
-            pc::exit(5);
+        case 'x': cprintf("bye"); pc::exit(5);
         case 'h':
             for (volatile unsigned spin = 0;;) spin = spin + 1;
         default: return 9;
@@ -65,4 +65,6 @@ int scratch_program() {
 
 }  // namespace
 
-int main(int argc, char** argv, char** envp) { return script::run_script_main(argc, argv, envp, scratch_program); }
+int main(int argc, char** argv, char** envp) {
+    return script::run_script_main(argc, argv, envp, scratch_program);
+}
