@@ -26,7 +26,7 @@ struct PlotRig : test_support::GraphicsRig {
 
     int maxx = 0;
     int maxy = 0;
-    plot_frame frame;
+    PlotFrame frame;
 };
 
 void BM_one_magnitude_screen(benchmark::State& state) {

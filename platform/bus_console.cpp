@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "platform/console.h"
-#include "platform/detail/format.h"
+#include "platform/internal/format.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -32,7 +32,7 @@ int putch(int c) noexcept {
 int cprintf(const char* format, ...) noexcept {
     std::va_list arguments;
     va_start(arguments, format);
-    const std::string text = vpc::detail::vformat(format, arguments);
+    const std::string text = vpc::internal::vformat(format, arguments);
     va_end(arguments);
     console().write(text);
     return static_cast<int>(text.size());

@@ -1,34 +1,13 @@
 #pragma once
 // The text console's state and operations: 80x25 cells of character and attribute, the
 // current window, the current attribute, and the one cursor shared with the video BIOS.
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/display.h"
 
 namespace vpc {
-
-inline constexpr int text_columns = 80;
-inline constexpr int text_rows = 25;
-
-struct Cell {
-    std::uint8_t ch = ' ';
-    std::uint8_t attr = 0x07;
-    bool operator==(const Cell&) const = default;
-};
-
-enum class CursorShape : std::uint8_t { hidden, underline, block };
-
-struct TextScreen {
-    std::array<Cell, text_columns * text_rows> cells{};
-    int cursor_column = 1;  // screen coordinates, 1-based
-    int cursor_row = 1;
-    CursorShape cursor_shape = CursorShape::underline;
-
-    Cell& at(int column, int row) { return cells[(row - 1) * text_columns + (column - 1)]; }
-    const Cell& at(int column, int row) const { return cells[(row - 1) * text_columns + (column - 1)]; }
-};
 
 class Speaker;
 

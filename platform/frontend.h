@@ -4,19 +4,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/console_device.h"
-#include "platform/graphics_device.h"
+#include "platform/display.h"
 
 namespace vpc {
-
-// What a person should see now. graphics is null in text mode. The versions grow with
-// every change, so a front end can tell whether anything needs sending.
-struct Display {
-    const TextScreen& text;
-    std::uint64_t text_version = 0;
-    const Framebuffer* graphics = nullptr;
-    std::uint64_t graphics_version = 0;
-};
 
 class Frontend {
 public:

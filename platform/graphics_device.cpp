@@ -1,14 +1,14 @@
 // The graphics library's state: start and end of graphics mode, error codes, viewport,
-// line and text settings. The pixels themselves are drawn in detail/line.cpp and
-// detail/text.cpp.
+// line and text settings. The pixels themselves are drawn in internal/line.cpp and
+// internal/text.cpp.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "platform/detail/draw.h"
 #include "platform/graphics.h"
 #include "platform/graphics_device.h"
+#include "platform/internal/draw.h"
 
 namespace vpc {
 namespace {
@@ -58,8 +58,8 @@ DriverLoad load_driver_file(const char* directory) {
 }
 
 // Where drawing may reach: the viewport with clipping on, the whole screen without.
-detail::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom,
-                           const Framebuffer& framebuffer) {
+internal::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom,
+                             const Framebuffer& framebuffer) {
     if (clip) return {left, top, right, bottom};
     return {0, 0, framebuffer.width_px - 1, framebuffer.height_px - 1};
 }
@@ -178,7 +178,7 @@ void Graphics::line(int x1, int y1, int x2, int y2) noexcept {
                                 viewport_.bottom, framebuffer_);
     const std::int64_t dx = viewport_.left, dy = viewport_.top;
     changed(
-        detail::draw_line(framebuffer_, clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, line_pattern_, colour_));
+        internal::draw_line(framebuffer_, clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, line_pattern_, colour_));
 }
 
 // Styles 0 to 3 have fixed patterns, 4 takes upattern; lines are one pixel thick.
@@ -217,9 +217,9 @@ void Graphics::outtextxy(int x, int y, std::string_view text) noexcept {
     if (refuse_unless_active()) return;
     const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right,
                                 viewport_.bottom, framebuffer_);
-    const detail::TextStyle style{text_.horiz, text_.vert, text_.direction, text_.size};
-    changed(detail::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left,
-                              std::int64_t{y} + viewport_.top, text, style, colour_));
+    const internal::TextStyle style{text_.horiz, text_.vert, text_.direction, text_.size};
+    changed(internal::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left,
+                                std::int64_t{y} + viewport_.top, text, style, colour_));
 }
 
 void Graphics::getaspectratio(int* xasp, int* yasp) const noexcept {

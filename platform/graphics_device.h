@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
+
 namespace vpc {
 
 struct GraphicsMode {
@@ -19,14 +21,6 @@ struct GraphicsMode {
 
 // The driver file is a small text format of ours; see platform/README.md.
 std::optional<std::vector<GraphicsMode>> parse_driver_file(std::string_view text);
-
-struct Framebuffer {
-    int width_px = 0;
-    int height_px = 0;
-    std::vector<std::uint8_t> pixels;  // colour numbers, row after row
-
-    std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width_px + x]; }
-};
 
 class Graphics {
 public:

@@ -71,6 +71,6 @@ private:
     Machine* previous_;
 };
 
-Machine& this_machine() noexcept;  // asserts that a machine is installed
+Machine& this_machine() noexcept;  // aborts with a message when no machine is installed
 
 }  // namespace vpc

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "platform/detail/format.h"
+#include "platform/internal/format.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -12,7 +12,7 @@ namespace pc {
 int fprintf(Stream, const char* format, ...) noexcept {
     std::va_list arguments;
     va_start(arguments, format);
-    const std::string bytes = vpc::detail::vformat(format, arguments);
+    const std::string bytes = vpc::internal::vformat(format, arguments);
     va_end(arguments);
     vpc::this_machine().printer().write(bytes);
     return static_cast<int>(bytes.size());

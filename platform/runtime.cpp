@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/detail/format.h"
+#include "platform/internal/format.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -70,7 +70,7 @@ double atof(const char* text) noexcept {
 }
 
 char* gcvt(double value, int digits, char* buffer) noexcept {
-    const std::string text = vpc::detail::format("%.*g", digits, value);
+    const std::string text = vpc::internal::format("%.*g", digits, value);
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return buffer;
 }
@@ -78,7 +78,7 @@ char* gcvt(double value, int digits, char* buffer) noexcept {
 int printf(const char* format, ...) noexcept {
     std::va_list arguments;
     va_start(arguments, format);
-    const std::string text = vpc::detail::vformat(format, arguments);
+    const std::string text = vpc::internal::vformat(format, arguments);
     va_end(arguments);
     vpc::this_machine().console().tty_write(text);
     return static_cast<int>(text.size());

@@ -2,6 +2,6 @@
 
 // 401 x 301 pixels, centred across the screen and lifted 20 rows above its middle to
 // leave room for the axis texts below.
-plot_frame frame_of(int maxx, int maxy) {
+PlotFrame frame_of(int maxx, int maxy) {
     return {maxx / 2 - 200, maxy / 2 - 170, maxx / 2 + 200, maxy / 2 + 130};
 }

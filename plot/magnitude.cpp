@@ -13,7 +13,7 @@ std::int16_t Y(double m) { return static_cast<std::int16_t>(300.0 - m * 200.0); 
 
 }  // namespace
 
-void magnitude_screen(const double A[11], const double B[11], const plot_frame& frame) {
+void magnitude_screen(const double A[11], const double B[11], const PlotFrame& frame) {
     const int left = frame.left;
     const int top = frame.top;
     const int right = frame.right;

@@ -14,7 +14,7 @@ std::int16_t Y(double p) { return static_cast<std::int16_t>(150.0 - (p * 150.0) 
 
 // Drawn over the finished magnitude screen, whose justification (right, centre) and
 // horizontal text it keeps.
-void phase_screen(const double A[11], const double B[11], const plot_frame& frame, int maxy) {
+void phase_screen(const double A[11], const double B[11], const PlotFrame& frame, int maxy) {
     const int left = frame.left;
     const int top = frame.top;
     const int right = frame.right;

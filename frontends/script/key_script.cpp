@@ -2,22 +2,25 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
+
+#include "platform/pc_keys.h"
 
 namespace script {
 namespace {
 
-struct NamedKey {
+// Keys with a character code of their own; the extended keys come from the PC's table.
+struct CharacterKey {
     std::string_view name;
-    std::uint8_t code;  // the character code, or 0 for an extended key
-    std::uint8_t scan;  // the scan code of an extended key
+    std::uint8_t code;
 };
 
-constexpr std::array<NamedKey, 27> named_keys{{
-    {"F1", 0, 59},   {"F2", 0, 60},   {"F3", 0, 61},    {"F4", 0, 62},    {"F5", 0, 63},    {"F6", 0, 64},
-    {"F7", 0, 65},   {"F8", 0, 66},   {"F9", 0, 67},    {"F10", 0, 68},   {"F11", 0, 133},  {"F12", 0, 134},
-    {"Up", 0, 72},   {"Down", 0, 80}, {"Left", 0, 75},  {"Right", 0, 77}, {"Home", 0, 71},  {"End", 0, 79},
-    {"PgUp", 0, 73}, {"PgDn", 0, 81}, {"Ins", 0, 82},   {"Del", 0, 83},   {"Enter", 13, 0}, {"Tab", 9, 0},
-    {"Bksp", 8, 0},  {"Esc", 27, 0},  {"Space", 32, 0},
+constexpr std::array<CharacterKey, 5> character_keys{{
+    {"Enter", 13},
+    {"Tab", 9},
+    {"Bksp", 8},
+    {"Esc", 27},
+    {"Space", 32},
 }};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -29,6 +32,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
+}
+
+std::optional<Key> named_key(std::string_view token) {
+    for (const vpc::ScanCodes& key : vpc::scan_code_table)
+        if (same_ignoring_case(token, key.name)) return Key{0, key.plain};
+    for (const CharacterKey& key : character_keys)
+        if (same_ignoring_case(token, key.name)) return Key{key.code};
+    return std::nullopt;
 }
 
 std::string token_error(std::string_view token, std::string_view why) {
@@ -54,11 +65,8 @@ KeyScriptResult parse_key_script(std::string_view text) {
         const std::string_view token = text.substr(at, end - at);
         at = end;
 
-        const NamedKey* named = nullptr;
-        for (const auto& key : named_keys)
-            if (same_ignoring_case(token, key.name)) named = &key;
-        if (named) {
-            keys.push_back(named->code == 0 ? Key{0, named->scan} : Key{named->code});
+        if (const std::optional<Key> named = named_key(token)) {
+            keys.push_back(*named);
             continue;
         }
 

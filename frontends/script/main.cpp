@@ -1,5 +1,5 @@
-#include "driver/filtresp.h"
 #include "frontends/script/script_main.h"
+#include "program/filtresp.h"
 
 int main(int argc, char** argv, char** envp) {
     return script::run_script_main(argc, argv, envp, filtresp::main);

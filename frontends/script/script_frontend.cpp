@@ -11,7 +11,8 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
-#include "frontends/script/text_picture.h"
+#include "platform/fd_io.h"
+#include "platform/text_picture.h"
 
 namespace script {
 namespace {
@@ -22,15 +23,6 @@ std::string dump_stem(std::size_t number) {
     std::string stem(digits, end);
     if (stem.size() < 4) stem.insert(0, 4 - stem.size(), '0');
     return stem;
-}
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace
@@ -89,7 +81,7 @@ void ScriptFrontend::write_dump(std::string_view stem) noexcept {
     if (graphics_ && !write_png(std::filesystem::path(base).concat(".png"), *graphics_))
         failed = std::filesystem::path(base).concat(".png");
     if (!graphics_ && text_pictures_ &&
-        !write_png(std::filesystem::path(base).concat(".text.png"), text_picture(text)))
+        !write_png(std::filesystem::path(base).concat(".text.png"), vpc::text_picture(text)))
         failed = std::filesystem::path(base).concat(".text.png");
     // Once is enough: a full disk would otherwise repeat this for every key.
     if (!failed.empty() && !failure_reported_) {
@@ -103,7 +95,7 @@ void ScriptFrontend::log_speaker(std::string_view event, unsigned value) noexcep
     char* end = std::copy(event.begin(), event.end(), line);
     end = std::to_chars(end, line + sizeof line - 1, value).ptr;
     *end++ = '\n';
-    write_all(speaker_fd_, std::string_view(line, static_cast<std::size_t>(end - line)));
+    vpc::write_all(speaker_fd_, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
 }  // namespace script

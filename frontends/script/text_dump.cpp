@@ -5,9 +5,12 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/detail/cp437.h"
+#include "platform/cp437.h"
+#include "platform/fd_io.h"
 
 namespace script {
+using vpc::append_number;
+
 namespace {
 
 constexpr std::string_view header = "filtresp-script text dump 1";
@@ -27,12 +30,6 @@ std::optional<vpc::CursorShape> shape_named(std::string_view name) {
     for (auto shape : {vpc::CursorShape::hidden, vpc::CursorShape::underline, vpc::CursorShape::block})
         if (shape_name(shape) == name) return shape;
     return std::nullopt;
-}
-
-void append_number(std::string& out, int value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
 }
 
 void append_hex_rows(std::string& out, const vpc::TextScreen& screen, std::uint8_t vpc::Cell::*part) {
@@ -114,7 +111,7 @@ std::string format_text_dump(const vpc::TextScreen& screen, const vpc::Framebuff
         for (int column = 1; column <= vpc::text_columns; ++column) {
             // An erased cell (code 0) looks blank; a NUL in the file would not.
             const std::uint8_t ch = screen.at(column, row).ch;
-            append_utf8(out, ch == 0 ? U' ' : vpc::detail::cp437_to_unicode[ch]);
+            append_utf8(out, ch == 0 ? U' ' : vpc::cp437_to_unicode[ch]);
         }
         out += "|\n";
     }

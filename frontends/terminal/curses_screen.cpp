@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "frontends/terminal/tty_io.h"
-#include "platform/detail/cp437.h"
+#include "platform/cp437.h"
 
 namespace vpc::terminal {
 
@@ -160,8 +160,7 @@ void CursesScreen::show_text(const TextScreen& text) {
             Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
             if (!redraw && cell == shown) continue;
             shown = cell;
-            draw_cell(column - 1, row - 1, vpc::detail::cp437_to_unicode[cell.ch],
-                      cell_colours(cell.attr, depth_));
+            draw_cell(column - 1, row - 1, vpc::cp437_to_unicode[cell.ch], cell_colours(cell.attr, depth_));
         }
     }
     shown_ = Shown::text;

@@ -1,5 +1,7 @@
 #include "frontends/terminal/image_kind.h"
 
+#include "frontends/terminal/images.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,9 +17,6 @@ std::string_view value_of(const Environment& environment, const std::string& nam
 
 constexpr int screen_aspect_width = 4;
 constexpr int screen_aspect_height = 3;
-
-// The quadrants of a cell's block symbols.
-constexpr int symbol_cell_px = 2;
 
 constexpr PixelSize assumed_cell{8, 16};
 
@@ -94,8 +93,8 @@ PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_are
     if (kind == ImageKind::symbols) {
         fit.columns = std::clamp(int(std::lround(width / cell_width)), 1, columns);
         fit.rows = std::clamp(int(std::lround(height / cell_height)), 1, usable_rows);
-        fit.width_px = fit.columns * symbol_cell_px;
-        fit.height_px = fit.rows * symbol_cell_px;
+        fit.width_px = fit.columns * symbol_grid_px;
+        fit.height_px = fit.rows * symbol_grid_px;
         return fit;
     }
     fit.width_px = std::max(int(width), 1);

@@ -2,21 +2,16 @@
 // The graphics screen in the forms a terminal can show: a picture scaled to the
 // terminal's pixels, as a sixel image, as a kitty image, or as symbol art in cells.
 // Pure functions of the framebuffer; writing the bytes is the caller's.
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/graphics_device.h"
+#include "platform/display.h"
+#include "platform/fd_io.h"
 
 namespace vpc::terminal {
 
-// Decimal digits as image sequences want them, whatever the locale.
-inline void append_number(std::string& out, int value) {
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
+using vpc::append_number;
 
 // The framebuffer at another size. Shrinking keeps one-pixel lines: a target pixel takes
 // the most frequent non-background colour of the pixels it covers.

@@ -5,7 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/detail/cp437.h"
+#include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace vpc::terminal {
 
@@ -13,48 +14,12 @@ namespace {
 
 constexpr char esc = '\x1b';
 
-enum class Key : std::uint8_t {
-    f1,
-    f2,
-    f3,
-    f4,
-    f5,
-    f6,
-    f7,
-    f8,
-    f9,
-    f10,
-    f11,
-    f12,
-    up,
-    down,
-    left,
-    right,
-    home,
-    end,
-    page_up,
-    page_down,
-    insert,
-    del,
-};
-
-// Scan codes of the PC's enhanced keyboard, alone and with Shift, Ctrl, Alt. Shift
-// leaves the grey cursor keys as they are; the function keys have codes of their own.
-struct ScanCodes {
-    int plain, shift, ctrl, alt;
-};
-constexpr std::array<ScanCodes, 22> scan_codes = {{
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140}, {72, 72, 141, 152}, {80, 80, 145, 160}, {75, 75, 115, 155},
-    {77, 77, 116, 157},   {71, 71, 119, 151},   {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162},   {83, 83, 147, 163},
-}};
+using Key = PcKey;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Combinations have no
 // PC scan code and are refused.
 void emit_key(Key key, int modifier, std::vector<int>& keys) {
-    const ScanCodes& codes = scan_codes[static_cast<std::size_t>(key)];
+    const ScanCodes& codes = scan_codes(key);
     int scan = 0;
     switch (modifier) {
         case 1: scan = codes.plain; break;
@@ -149,7 +114,7 @@ int parameter(const std::vector<int>& numbers, std::size_t index, int absent) {
 
 std::optional<int> cp437_code_of(char32_t code_point) {
     for (int code = 128; code < 256; ++code)
-        if (vpc::detail::cp437_to_unicode[static_cast<std::size_t>(code)] == code_point) return code;
+        if (vpc::cp437_to_unicode[static_cast<std::size_t>(code)] == code_point) return code;
     return std::nullopt;
 }
 

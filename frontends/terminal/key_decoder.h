@@ -7,21 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
+#include "platform/pc_keys.h"
+
 namespace vpc::terminal {
-
-// A byte the program has no use for (code page 437's no-break space): what a key
-// without a PC counterpart, or pasted text, becomes. The form beeps at it; a plot
-// screen takes it as the key that goes on.
-inline constexpr int refused_key = 0xFF;
-
-// Ctrl-C arrives as this character code in raw mode, as getch gives it on a PC.
-inline constexpr int ctrl_c_key = 3;
-
-struct PixelSize {
-    int width_px = 0;
-    int height_px = 0;
-    bool operator==(const PixelSize&) const = default;
-};
 
 class KeyDecoder {
 public:

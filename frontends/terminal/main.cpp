@@ -7,12 +7,12 @@
 #include <exception>
 #include <string_view>
 
-#include "driver/filtresp.h"
 #include "frontends/terminal/image_kind.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
+#include "program/filtresp.h"
 
 namespace {
 

@@ -8,18 +8,6 @@
 
 namespace vpc::terminal {
 
-bool write_all(int fd, std::string_view bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::int64_t monotonic_ms() noexcept {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

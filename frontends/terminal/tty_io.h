@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frontends/terminal/key_decoder.h"
+#include "platform/display.h"
+#include "platform/fd_io.h"
 
 namespace vpc::terminal {
 
-// Writes everything, retrying after signals and short writes; false once the terminal
-// refuses (hung up). Safe in a signal handler.
-bool write_all(int fd, std::string_view bytes) noexcept;
+using vpc::write_all;
 
 std::int64_t monotonic_ms() noexcept;
 

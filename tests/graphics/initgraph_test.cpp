@@ -22,8 +22,8 @@ TEST(DriverFile, ParsesModesAndRejectsWhatIsNotOne) {
     const Case cases[] = {
         {"one mode", std::string(magic) + "2 640 480 16 10000\n", {{{2, 640, 480, 16, 10000}}}},
         {"comments, blanks, CRLF, no final newline",
-         "FILTRESP-GRAPHICS-DRIVER 1\r\n# modes\r\n\r\n  1\t640 350 16 7750  # EGA-like\r\n0 720 348 16 6900",
-         {{{1, 640, 350, 16, 7750}, {0, 720, 348, 16, 6900}}}},
+         "FILTRESP-GRAPHICS-DRIVER 1\r\n# modes\r\n\r\n  1\t640 350 16 7750  # EGA-like\r\n0 720 348 16 6444",
+         {{{1, 640, 350, 16, 7750}, {0, 720, 348, 16, 6444}}}},
         {"largest side", std::string(magic) + "0 4096 4096 16 1\n", {{{0, 4096, 4096, 16, 1}}}},
         {"empty", "", std::nullopt},
         {"no modes", std::string(magic) + "# nothing\n", std::nullopt},
@@ -128,8 +128,8 @@ TEST(Initgraph, DetectionTakesTheHighestModeAndStartsClean) {
     const Case cases[] = {
         {"640x480 square", "2 640 480 16 10000\n", 2, 639, 479, 10000},
         {"640x350, pixels taller than wide", "1 640 350 16 7750\n", 1, 639, 349, 7750},
-        {"720x348", "0 720 348 16 6900\n", 0, 719, 347, 6900},
-        {"highest of three, not the last", "0 640 350 16 7750\n5 800 600 16 10000\n1 720 348 16 6900\n", 5,
+        {"720x348", "0 720 348 16 6444\n", 0, 719, 347, 6444},
+        {"highest of three, not the last", "0 640 350 16 7750\n5 800 600 16 10000\n1 720 348 16 6444\n", 5,
          799, 599, 10000},
     };
     for (const auto& c : cases) {

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "graphics_fixture.h"
-#include "platform/detail/draw.h"
+#include "platform/internal/draw.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST_F(Lines, FarOffScreenLinesAreTheVisiblePartOfTheWholeLine) {
         start();
         graphics.line(c.x1, c.y1, c.x2, c.y2);
         vpc::Framebuffer whole{c.width, c.height, std::vector<std::uint8_t>(std::size_t(c.width) * c.height)};
-        vpc::detail::draw_line(whole, {0, 0, c.width - 1, c.height - 1}, c.x1 + c.shift_x, c.y1 + c.shift_y,
-                               c.x2 + c.shift_x, c.y2 + c.shift_y, 0xFFFF, 15);
+        vpc::internal::draw_line(whole, {0, 0, c.width - 1, c.height - 1}, c.x1 + c.shift_x, c.y1 + c.shift_y,
+                                 c.x2 + c.shift_x, c.y2 + c.shift_y, 0xFFFF, 15);
         int seen = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 12; ++x) {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "graphics_fixture.h"
-#include "platform/detail/cp437.h"
-#include "platform/detail/fonts.h"
+#include "platform/cp437.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST_F(State, ClosegraphLeavesGraphicsAndARestartIsClean) {
 // The console fonts are ordered by their own glyph numbers; these codes sit elsewhere
 // in them, so a lookup by position instead of by character shows here.
 TEST(GlyphTables, FindEachCodeByItsCharacter) {
-    using vpc::detail::font_8x16;
-    using vpc::detail::font_8x8;
+    using vpc::font_8x16;
+    using vpc::font_8x8;
     const auto rows16 = [](unsigned char code) {
         return std::vector<int>(font_8x16[code].begin(), font_8x16[code].end());
     };
@@ -134,7 +134,7 @@ TEST(GlyphTables, FindEachCodeByItsCharacter) {
 }
 
 TEST(Cp437, GraphicCharactersForControlCodes) {
-    using vpc::detail::cp437_to_unicode;
+    using vpc::cp437_to_unicode;
     const std::pair<int, char32_t> cases[] = {
         {0x00, 0},         {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x1F, U'\u25BC'},
         {'A', U'A'},       {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB0, U'\u2591'},

@@ -4,12 +4,12 @@
 #include <bit>
 
 #include "graphics_fixture.h"
-#include "platform/detail/fonts.h"
+#include "platform/fonts.h"
 
 namespace {
 
 using Text = graphics_test::GraphicsTest;
-using vpc::detail::font_8x8;
+using vpc::font_8x8;
 
 // What a glyph looks like as text art, upright or turned counter-clockwise.
 std::string glyph_art(unsigned char code, bool turned = false) {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/detail/format.h"
+#include "platform/internal/format.h"
 #include "platform/runtime.h"
 
 namespace platform_test {
@@ -21,7 +21,7 @@ std::string f(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string f(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    std::string text = vpc::detail::vformat(format, arguments);
+    std::string text = vpc::internal::vformat(format, arguments);
     va_end(arguments);
     return text;
 }
@@ -30,7 +30,7 @@ std::string f(const char* format, ...) {
 std::string raw(const char* format, ...) {
     std::va_list arguments;
     va_start(arguments, format);
-    std::string text = vpc::detail::vformat(format, arguments);
+    std::string text = vpc::internal::vformat(format, arguments);
     va_end(arguments);
     return text;
 }

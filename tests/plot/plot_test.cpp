@@ -62,7 +62,7 @@ public:
         return text;
     }
 
-    plot_frame frame;
+    PlotFrame frame;
     int maxy = 0;
 
 private:
@@ -86,7 +86,7 @@ std::vector<std::uint8_t> drawn_alone(const Mode& mode, const Text& t) {
     int gmode = 0;
     graphics.initgraph(&gdriver, &gmode, folder.path().c_str());
     EXPECT_EQ(graphics.graphresult(), 0);
-    const plot_frame f = frame_of(graphics.getmaxx(), graphics.getmaxy());
+    const PlotFrame f = frame_of(graphics.getmaxx(), graphics.getmaxy());
     graphics.setviewport(f.left, f.top, f.right, f.bottom, 0);
     graphics.settextjustify(t.horiz, 1);
     graphics.settextstyle(0, t.direction, 1);
@@ -113,7 +113,7 @@ std::vector<int> curve_rows(Screen& screen, int x, bool phase) {
 TEST(PlotFrame, FollowsTheScreenSize) {
     struct Case {
         int maxx, maxy;
-        plot_frame frame;
+        PlotFrame frame;
     };
     const Case cases[] = {
         {639, 479, {119, 69, 519, 369}},
@@ -121,7 +121,7 @@ TEST(PlotFrame, FollowsTheScreenSize) {
         {719, 347, {159, 3, 559, 303}},
     };
     for (const auto& c : cases) {
-        const plot_frame f = frame_of(c.maxx, c.maxy);
+        const PlotFrame f = frame_of(c.maxx, c.maxy);
         EXPECT_EQ(f.left, c.frame.left);
         EXPECT_EQ(f.top, c.frame.top);
         EXPECT_EQ(f.right, c.frame.right);

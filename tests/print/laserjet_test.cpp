@@ -212,7 +212,7 @@ TEST_F(Printout, EveryScreenRowIsPrintedAtItsPositionFromTheFramebuffer) {
     const Case cases[] = {
         {"640x480, square pixels", driver_640x480, 480, 10000, 79},
         {"640x350, pixels taller than wide: rows stand apart", driver_640x350, 350, 7750, 79},
-        {"720x348: the count follows the width", driver_720x348, 348, 6900, 89},
+        {"720x348: the count follows the width", driver_720x348, 348, 6444, 89},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frontends/script/text_picture.h"
-#include "platform/detail/fonts.h"
+#include "platform/fonts.h"
+#include "platform/text_picture.h"
 
 namespace {
 
@@ -11,11 +11,11 @@ TEST(TextPicture, CellsBecomeGlyphsInTheirColours) {
     screen.cursor_column = 3;
     screen.cursor_row = 1;
     screen.cursor_shape = vpc::CursorShape::underline;
-    const vpc::Framebuffer picture = script::text_picture(screen);
+    const vpc::Framebuffer picture = vpc::text_picture(screen);
     ASSERT_EQ(picture.width_px, 640);
     ASSERT_EQ(picture.height_px, 400);
 
-    const auto& glyph = vpc::detail::font_8x16['A'];
+    const auto& glyph = vpc::font_8x16['A'];
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8; ++x) {
             SCOPED_TRACE(testing::Message() << x << "," << y);

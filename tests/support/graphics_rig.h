@@ -16,7 +16,7 @@ namespace test_support {
 // EGAVGA.BGI for one mode each: mode number, width, height, colours, x aspect.
 inline constexpr const char* driver_640x480 = "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
 inline constexpr const char* driver_640x350 = "FILTRESP-GRAPHICS-DRIVER 1\n1 640 350 16 7750\n";
-inline constexpr const char* driver_720x348 = "FILTRESP-GRAPHICS-DRIVER 1\n0 720 348 16 6900\n";
+inline constexpr const char* driver_720x348 = "FILTRESP-GRAPHICS-DRIVER 1\n0 720 348 16 6444\n";
 
 // Drawing and printing never wait for a key; a wait here is a fault, and ends the process.
 class QuietFrontend final : public vpc::Frontend {

@@ -17,35 +17,17 @@ namespace textui_test {
 
 // "1.5<Left><Left>." : characters are plain keys, names in angle brackets are the others.
 inline std::vector<Key> keys(const std::string& notation) {
-    static const std::map<std::string, Key> named = {
-        {"Backspace", Backspace},
-        {"Tab", Tab},
-        {"Enter", Enter},
-        {"Esc", Escape},
-        {"Space", plain(' ')},
-        {"F1", F1},
-        {"F2", extended(60)},
-        {"F3", extended(61)},
-        {"F4", extended(62)},
-        {"F5", F5},
-        {"F6", extended(64)},
-        {"F7", extended(65)},
-        {"F8", extended(66)},
-        {"F9", extended(67)},
-        {"F10", F10},
-        {"F11", extended(133)},
-        {"F12", extended(134)},
-        {"Home", extended(71)},
-        {"Up", Up},
-        {"PgUp", extended(73)},
-        {"Left", Left},
-        {"Right", Right},
-        {"End", extended(79)},
-        {"Down", Down},
-        {"PgDn", extended(81)},
-        {"Insert", extended(82)},
-        {"Delete", Delete},
-    };
+    // The script names of the extended keys, and the fixture's own for the rest.
+    static const std::map<std::string, Key> named = [] {
+        std::map<std::string, Key> keys = {
+            {"Backspace", Backspace}, {"Tab", Tab},          {"Enter", Enter},
+            {"Esc", Escape},          {"Space", plain(' ')}, {"Insert", extended(vpc::PcKey::insert)},
+            {"Delete", Delete},
+        };
+        for (const vpc::ScanCodes& key : vpc::scan_code_table)
+            keys.emplace(std::string(key.name), extended(key.plain));
+        return keys;
+    }();
     std::vector<Key> result;
     for (std::size_t i = 0; i < notation.size(); ++i) {
         if (notation[i] != '<') {

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 
 namespace textui_test {
 
@@ -21,19 +22,20 @@ using Key = std::vector<std::uint8_t>;  // one key press: a character code, or 0
 
 inline Key plain(char c) { return Key{static_cast<std::uint8_t>(c)}; }
 inline Key extended(std::uint8_t scan) { return Key{0, scan}; }
+inline Key extended(vpc::PcKey key) { return extended(vpc::scan_codes(key).plain); }
 
 inline const Key Backspace{8};
 inline const Key Tab{9};
 inline const Key Enter{13};
 inline const Key Escape{27};
-inline const Key F1 = extended(59);
-inline const Key F5 = extended(63);
-inline const Key F10 = extended(68);
-inline const Key Up = extended(72);
-inline const Key Left = extended(75);
-inline const Key Right = extended(77);
-inline const Key Down = extended(80);
-inline const Key Delete = extended(83);
+inline const Key F1 = extended(vpc::PcKey::f1);
+inline const Key F5 = extended(vpc::PcKey::f5);
+inline const Key F10 = extended(vpc::PcKey::f10);
+inline const Key Up = extended(vpc::PcKey::up);
+inline const Key Left = extended(vpc::PcKey::left);
+inline const Key Right = extended(vpc::PcKey::right);
+inline const Key Down = extended(vpc::PcKey::down);
+inline const Key Delete = extended(vpc::PcKey::del);
 
 // "12.5" as four key presses.
 inline std::vector<Key> typed(const std::string& text) {

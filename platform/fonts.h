@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace vpc::detail {
+namespace vpc {
 
 extern const std::array<std::array<std::uint8_t, 8>, 256> font_8x8;
 extern const std::array<std::array<std::uint8_t, 16>, 256> font_8x16;
 
-}  // namespace vpc::detail
+}  // namespace vpc

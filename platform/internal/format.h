@@ -10,9 +10,9 @@
 #include <cstdarg>
 #include <string>
 
-namespace vpc::detail {
+namespace vpc::internal {
 
 std::string vformat(const char* format, std::va_list arguments) noexcept;
 std::string format(const char* format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
-}  // namespace vpc::detail
+}  // namespace vpc::internal

@@ -1,12 +1,12 @@
 #include <cstdint>
 
-#include "driver/filtresp.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "plot/plot.h"
 #include "print/laserjet.h"
+#include "program/filtresp.h"
 #include "textui/form.h"
 #include "textui/primitives.h"
 
@@ -29,7 +29,7 @@ double field_value(const char (&str)[10]) {
     return pc::atof(text);
 }
 
-// The same after both plot screens: F1 prints, and then acts as the key that goes on.
+// The key wait on each plot screen: F1 prints, and then acts as the key that goes on.
 void plot_key_wait() {
     while (!kbhit()) {
     }
@@ -82,7 +82,7 @@ int filtresp::main() {
     }
     const int maxx = getmaxx();
     const int maxy = getmaxy();
-    const plot_frame frame = frame_of(maxx, maxy);
+    const PlotFrame frame = frame_of(maxx, maxy);
 
     magnitude_screen(A, B, frame);
     plot_key_wait();

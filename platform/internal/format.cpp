@@ -1,4 +1,4 @@
-#include "platform/detail/format.h"
+#include "platform/internal/format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace vpc::detail {
+namespace vpc::internal {
 
 namespace {
 
@@ -328,4 +328,4 @@ std::string format(const char* format, ...) noexcept {
     return text;
 }
 
-}  // namespace vpc::detail
+}  // namespace vpc::internal

@@ -1,10 +1,10 @@
 // Bitmap text in the 8x8 font, placed by the justification and cut at the clip.
 #include <algorithm>
 
-#include "platform/detail/draw.h"
-#include "platform/detail/fonts.h"
+#include "platform/fonts.h"
+#include "platform/internal/draw.h"
 
-namespace vpc::detail {
+namespace vpc::internal {
 namespace {
 
 bool fill_block(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t left, std::int64_t top,
@@ -53,4 +53,4 @@ bool draw_text(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x, s
     return changed;
 }
 
-}  // namespace vpc::detail
+}  // namespace vpc::internal

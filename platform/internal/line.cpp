@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/detail/draw.h"
+#include "platform/internal/draw.h"
 
-namespace vpc::detail {
+namespace vpc::internal {
 namespace {
 
 // Differences of two 64-bit coordinates times each other need more than 64 bits.
@@ -78,4 +78,4 @@ bool draw_line(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x1, 
     return changed;
 }
 
-}  // namespace vpc::detail
+}  // namespace vpc::internal

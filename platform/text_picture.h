@@ -2,11 +2,10 @@
 // The text screen as a person sees it on a colour monitor: 80x25 cells of 8x16 glyphs,
 // 640x400 pixels of colour numbers, ready for write_png. For docs and for looking at a
 // text dump as a picture.
-#include "platform/console_device.h"
-#include "platform/graphics_device.h"
+#include "platform/display.h"
 
-namespace script {
+namespace vpc {
 
-vpc::Framebuffer text_picture(const vpc::TextScreen& screen);
+Framebuffer text_picture(const TextScreen& screen);
 
-}  // namespace script
+}  // namespace vpc

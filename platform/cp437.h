@@ -4,7 +4,7 @@
 // the house), not control codes; code 0 shows as a blank and maps to U+0000.
 #include <array>
 
-namespace vpc::detail {
+namespace vpc {
 
 inline constexpr std::array<char32_t, 256> cp437_to_unicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -41,4 +41,4 @@ inline constexpr std::array<char32_t, 256> cp437_to_unicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-}  // namespace vpc::detail
+}  // namespace vpc

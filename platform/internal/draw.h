@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/graphics_device.h"
+#include "platform/display.h"
 
-namespace vpc::detail {
+namespace vpc::internal {
 
 // The pixels drawing may touch, edges included; always within the framebuffer.
 struct ClipRect {
@@ -47,4 +47,4 @@ struct TextStyle {
 bool draw_text(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x, std::int64_t y,
                std::string_view text, const TextStyle& style, std::uint8_t colour) noexcept;
 
-}  // namespace vpc::detail
+}  // namespace vpc::internal
