@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "bench/graphics_machine.h"
 #include "bench/trig_baseline.h"
 #include "platform/graphics.h"
 #include "plot/plot.h"
-#include "tests/support/graphics_rig.h"
 
 namespace {
 
@@ -16,9 +16,8 @@ constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1,
 constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
 
 // A 640x480 machine in graphics mode, as the program finds it after initgraph.
-struct PlotRig : test_support::GraphicsRig {
-    PlotRig() : GraphicsRig(test_support::driver_640x480) {
-        if (!started()) std::abort();
+struct PlotRig : bench::GraphicsMachine {
+    PlotRig() {
         maxx = getmaxx();
         maxy = getmaxy();
         frame = frame_of(maxx, maxy);

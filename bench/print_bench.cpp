@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/graphics_machine.h"
 #include "platform/graphics.h"
 #include "print/laserjet.h"
-#include "tests/support/graphics_rig.h"
 
 namespace {
 
@@ -21,9 +21,8 @@ namespace {
 constexpr std::int64_t jobs_per_truncate = 256;
 
 // A machine on the magnitude screen's geometry with a picture of about a plot's density.
-struct PrintRig : test_support::GraphicsRig {
-    PrintRig() : GraphicsRig(test_support::driver_640x480) {
-        if (!started()) std::abort();
+struct PrintRig : bench::GraphicsMachine {
+    PrintRig() {
         setviewport(120, 70, 520, 370, 0);
         rectangle(0, 0, 400, 300);
         for (int x = 0; x <= 400; x += 40) line(x, 300, x, 295);

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/graphics_machine.h"
 #include "frontends/terminal/curses_screen.h"
 #include "frontends/terminal/image_kind.h"
 #include "frontends/terminal/images.h"
@@ -24,7 +25,6 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "plot/plot.h"
-#include "tests/support/graphics_rig.h"
 #include "textui/form.h"
 
 namespace {
@@ -62,8 +62,7 @@ struct Screens {
         typed.cursor_column = 28;
 
         // The plot on a machine of its own, installed over the form's for its scope.
-        test_support::GraphicsRig rig(test_support::driver_640x480);
-        if (!rig.started()) std::abort();
+        bench::GraphicsMachine rig;
         magnitude_screen(A, B, frame_of(getmaxx(), getmaxy()));
         plot = rig.framebuffer();
     }
