@@ -19,7 +19,8 @@ namespace bench {
 
 class GraphicsMachine {
 public:
-    GraphicsMachine() : folder_(new_folder()), frontend_({}, folder_), machine_(frontend_, settings()), scope_(machine_) {
+    GraphicsMachine()
+        : folder_(new_folder()), frontend_({}, folder_), machine_(frontend_, settings()), scope_(machine_) {
         int driver = DETECT;
         int mode = 0;
         initgraph(&driver, &mode, FILTRESP_BUILD_DIR);
@@ -34,6 +35,7 @@ public:
 
     vpc::Machine& machine() { return machine_; }
     const vpc::Framebuffer& framebuffer() { return machine_.graphics().framebuffer(); }
+    const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path printer_file() const { return folder_ / "prn.pcl"; }
 
     // The printer file's bytes once the port has sent what it holds.

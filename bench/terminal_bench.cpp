@@ -31,27 +31,20 @@ namespace {
 
 using namespace vpc::terminal;
 
-// Hands the form one F10, so coeff_box returns with the form on the screen.
-class F10Frontend final : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>& keys, int) override {
-        keys.insert(keys.end(), {0, 68});
-        return true;
-    }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
-
 constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
 constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
 
 // The program's own screens: the form as coeff_box leaves it, and the magnitude plot.
 struct Screens {
     Screens() {
-        F10Frontend frontend;
+        // The plot on a machine of its own, in graphics mode from the build's driver file.
+        bench::GraphicsMachine rig;
+        magnitude_screen(A, B, frame_of(getmaxx(), getmaxy()));
+        plot = rig.framebuffer();
+
+        // The headless front end hands the form one F10, so coeff_box returns with the
+        // form on the screen; its machine is installed over the plot's for its scope.
+        script::ScriptFrontend frontend({{0, 68}}, rig.folder());
         vpc::Machine machine(frontend, vpc::Settings{});
         const vpc::MachineScope scope(machine);
         textmode(3);
@@ -60,11 +53,6 @@ struct Screens {
         typed = form;
         typed.at(27, 8).ch = '1';
         typed.cursor_column = 28;
-
-        // The plot on a machine of its own, installed over the form's for its scope.
-        bench::GraphicsMachine rig;
-        magnitude_screen(A, B, frame_of(getmaxx(), getmaxy()));
-        plot = rig.framebuffer();
     }
     vpc::TextScreen form;
     vpc::TextScreen typed;

@@ -84,7 +84,7 @@ TEST(Initgraph, FailuresReportTheirCodeAndChangeNothing) {
         vpc::Graphics graphics;
         const auto version = graphics.version();
         int driver = DETECT, mode = 0;
-        graphics.initgraph(&driver, &mode, dir.c_str());
+        graphics.initgraph(&driver, &mode, dir.path().c_str());
         EXPECT_FALSE(graphics.active());
         EXPECT_EQ(graphics.version(), version);
         EXPECT_EQ(driver, c.code);
@@ -97,21 +97,21 @@ TEST(Initgraph, FailuresReportTheirCodeAndChangeNothing) {
 
 TEST(Initgraph, ADirectoryInPlaceOfTheFileIsInvalid) {
     const auto dir = graphics_test::scratch_dir();
-    std::filesystem::create_directory(dir / "EGAVGA.BGI");
+    std::filesystem::create_directory(dir.path() / "EGAVGA.BGI");
     vpc::Graphics graphics;
     int driver = DETECT, mode = 0;
-    graphics.initgraph(&driver, &mode, dir.c_str());
+    graphics.initgraph(&driver, &mode, dir.path().c_str());
     EXPECT_EQ(graphics.graphresult(), -4);
 }
 
 TEST(Initgraph, AFailedRestartLeavesTheRunningModeAlone) {
     vpc::Graphics graphics;
     int driver = DETECT, mode = 0;
-    graphics.initgraph(&driver, &mode, write_driver(graphics_test::vga_640x480).c_str());
+    graphics.initgraph(&driver, &mode, write_driver(graphics_test::vga_640x480).path().c_str());
     graphics.line(5, 5, 5, 5);
     const auto version = graphics.version();
     driver = DETECT;
-    graphics.initgraph(&driver, &mode, (graphics_test::scratch_dir() / "nowhere").c_str());
+    graphics.initgraph(&driver, &mode, (graphics_test::scratch_dir().path() / "nowhere").c_str());
     EXPECT_EQ(graphics.graphresult(), -3);
     EXPECT_TRUE(graphics.active());
     EXPECT_EQ(graphics.getmaxx(), 639);
@@ -136,7 +136,7 @@ TEST(Initgraph, DetectionTakesTheHighestModeAndStartsClean) {
         SCOPED_TRACE(c.name);
         vpc::Graphics graphics;
         int driver = DETECT, mode = -1;
-        graphics.initgraph(&driver, &mode, write_driver(magic + c.modes).c_str());
+        graphics.initgraph(&driver, &mode, write_driver(magic + c.modes).path().c_str());
         ASSERT_TRUE(graphics.active());
         EXPECT_EQ(graphics.graphresult(), 0);
         EXPECT_EQ(driver, 9) << "VGA";
@@ -158,10 +158,10 @@ TEST(Initgraph, VgaWithAModeNumberTakesThatMode) {
     const auto dir = write_driver(std::string(magic) + "1 640 350 16 7750\n2 640 480 16 10000\n");
     vpc::Graphics graphics;
     int driver = 9, mode = 1;
-    graphics.initgraph(&driver, &mode, dir.c_str());
+    graphics.initgraph(&driver, &mode, dir.path().c_str());
     EXPECT_EQ(graphics.getmaxy(), 349);
     mode = 7;
-    graphics.initgraph(&driver, &mode, dir.c_str());
+    graphics.initgraph(&driver, &mode, dir.path().c_str());
     EXPECT_EQ(graphics.graphresult(), -10);
     EXPECT_EQ(graphics.getmaxy(), 349);
 }

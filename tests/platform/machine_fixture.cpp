@@ -8,22 +8,6 @@
 
 namespace platform_test {
 
-ScratchDirectory::ScratchDirectory() {
-    char name[] = "/tmp/filtresp-platform-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
-    path_ = name;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 namespace {
 
 vpc::Settings settings_printing_to(const std::filesystem::path& path) {

@@ -55,7 +55,7 @@ TEST_F(Keyboard_DeathTest, EndOfInputFlushesThePrinterAndEndsInTheFrontEnd) {
             pc::fprintf(pc::stdprn, "job");
             getch();
         },
-        testing::ExitedWithCode(RecordingFrontend::input_ended_status), "input ended");
+        testing::ExitedWithCode(test_support::TestFrontend::input_ended_status), "input ended");
     EXPECT_EQ(printed(), "job");
 }
 
@@ -70,7 +70,7 @@ TEST_F(Keyboard_DeathTest, KeysDeliveredWithTheEndAreReadFirst) {
             std::fprintf(stderr, "%c%c\n", a, b);
             kbhit();
         },
-        testing::ExitedWithCode(RecordingFrontend::input_ended_status), "ab\ninput ended");
+        testing::ExitedWithCode(test_support::TestFrontend::input_ended_status), "ab\ninput ended");
 }
 
 // Presenting on every wait would resend an unchanged screen twenty times a second.
@@ -142,7 +142,7 @@ TEST_F(Machine_DeathTest, ExitFlushesThePrinterLeavesTheFrontEndAndEndsWithTheSt
 }
 
 TEST(Bus, ScopesInstallAMachineAndPutThePreviousOneBack) {
-    RecordingFrontend frontend;
+    test_support::TestFrontend frontend;
     vpc::Machine outer(frontend, vpc::Settings{});
     vpc::Machine inner(frontend, vpc::Settings{});
     vpc::MachineScope outer_scope(outer);

@@ -10,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "tests/support/graphics_rig.h"
+#include "tests/support/pixel_art.h"
 #include "tests/support/reference_csv.h"
 
 namespace {
@@ -49,17 +50,9 @@ public:
         return sx >= 0 && sy >= 0 && sx < fb().width_px && sy < fb().height_px && fb().at(sx, sy) != 0;
     }
 
-    // Screen coordinates; '#' lit, '.' background, ' ' off the screen.
+    // Screen coordinates; '#' lit, '.' background.
     std::string art(int x0, int y0, int width, int height) {
-        std::string text;
-        for (int y = y0; y < y0 + height; ++y) {
-            for (int x = x0; x < x0 + width; ++x) {
-                const bool on = x >= 0 && y >= 0 && x < fb().width_px && y < fb().height_px;
-                text += !on ? ' ' : fb().at(x, y) != 0 ? '#' : '.';
-            }
-            text += '\n';
-        }
-        return text;
+        return test_support::pixel_art(fb(), x0, y0, width, height, test_support::ArtStyle::lit);
     }
 
     PlotFrame frame;

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "tests/pcl/pcl_decoder.h"
 #include "tests/support/graphics_rig.h"
+#include "tests/support/pixel_art.h"
 
 namespace {
 
@@ -112,12 +113,7 @@ std::vector<std::string> row_positions(int rows, double x_aspect) {
 
 // Columns x0..x0+width-1 of rows y0..y0+height-1, '#' lit and '.' blank.
 std::string screen_art(const vpc::Framebuffer& screen, int x0, int y0, int width, int height) {
-    std::string art;
-    for (int y = y0; y < y0 + height; ++y) {
-        for (int x = x0; x < x0 + width; ++x) art += screen.at(x, y) != 0 ? '#' : '.';
-        art += '\n';
-    }
-    return art;
+    return test_support::pixel_art(screen, x0, y0, width, height, test_support::ArtStyle::lit);
 }
 
 std::string paper_art(const PrintedPage& page, int x0, int y0, int width, int height) {

@@ -9,6 +9,7 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ namespace fs = std::filesystem;
 
 class Dumps : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "filtresp-dump-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test_support::ScratchFolder scratch_{"dump-test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // Every character code once, attributes that differ from cell to cell.

@@ -13,14 +13,6 @@ namespace test_support {
 
 namespace {
 
-// mkdtemp: tests and benchmarks run side by side, each needs a folder no other touches.
-std::filesystem::path new_folder() {
-    std::string pattern = FILTRESP_BUILD_DIR "/graphics-rig-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a folder like " + pattern);
-    return pattern;
-}
-
 vpc::Settings printing_to(const std::filesystem::path& printer_file) {
     vpc::Settings settings;
     settings.printer_path = printer_file.string();
@@ -29,13 +21,8 @@ vpc::Settings printing_to(const std::filesystem::path& printer_file) {
 
 }  // namespace
 
-DriverFolder::DriverFolder(const std::string& driver_file) : path_(new_folder()) {
-    std::ofstream(path_ / "EGAVGA.BGI", std::ios::binary) << driver_file;
-}
-
-DriverFolder::~DriverFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+DriverFolder::DriverFolder(const std::string& driver_file) : ScratchFolder("graphics-rig") {
+    std::ofstream(path() / "EGAVGA.BGI", std::ios::binary) << driver_file;
 }
 
 GraphicsRig::GraphicsRig(const std::string& driver_file, const std::string& printer_path)
@@ -51,8 +38,7 @@ GraphicsRig::GraphicsRig(const std::string& driver_file, const std::string& prin
 
 std::string GraphicsRig::printed() {
     machine_.printer().flush();
-    std::ifstream file(printer_file_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
+    return read_file(printer_file_);
 }
 
 }  // namespace test_support

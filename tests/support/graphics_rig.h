@@ -1,6 +1,5 @@
 #pragma once
-// For tests and benchmarks that draw: a front end that shows, sounds and hands out
-// nothing, driver files of the screen modes the program meets, and a fresh machine in
+// For tests that draw: driver files of the screen modes the program meets, and a fresh machine in
 // graphics mode started from one of them in a folder of its own.
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,8 @@
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_frontend.h"
 
 namespace test_support {
 
@@ -18,31 +19,12 @@ inline constexpr const char* driver_640x480 = "FILTRESP-GRAPHICS-DRIVER 1\n2 640
 inline constexpr const char* driver_640x350 = "FILTRESP-GRAPHICS-DRIVER 1\n1 640 350 16 7750\n";
 inline constexpr const char* driver_720x348 = "FILTRESP-GRAPHICS-DRIVER 1\n0 720 348 16 6444\n";
 
-// Drawing and printing never wait for a key; a wait here is a fault, and ends the process.
-class QuietFrontend final : public vpc::Frontend {
-public:
-    void present(const vpc::Display&) override {}
-    bool read_keys(std::deque<std::uint8_t>&, int) override { return false; }
-    void tone(unsigned) override {}
-    void pause(unsigned) override {}
-    void leave(int) noexcept override {}
-    [[noreturn]] void input_ended() noexcept override { std::abort(); }
-};
-
-// A new folder under the build tree holding EGAVGA.BGI with the given text, handed to
-// initgraph as its path so that the current directory stays untouched. Removed with
-// everything in it when this goes. Throws std::runtime_error when it cannot be made.
-class DriverFolder {
+// A scratch folder holding EGAVGA.BGI with the given text, handed to initgraph as its
+// path so that the current directory stays untouched. Throws std::runtime_error when it
+// cannot be made.
+class DriverFolder : public ScratchFolder {
 public:
     explicit DriverFolder(const std::string& driver_file);
-    ~DriverFolder();
-    DriverFolder(const DriverFolder&) = delete;
-    DriverFolder& operator=(const DriverFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A fresh machine, installed for the program's calls, after initgraph on a driver
@@ -68,7 +50,7 @@ public:
 private:
     DriverFolder folder_;
     std::filesystem::path printer_file_;
-    QuietFrontend frontend_;
+    TestFrontend frontend_;  // drawing and printing never wait for a key
     vpc::Machine machine_;
     vpc::MachineScope scope_;
     int initgraph_result_ = 0;

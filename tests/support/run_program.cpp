@@ -17,6 +17,7 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
+#include "tests/support/scratch_folder.h"
 
 namespace test_support {
 namespace {
@@ -24,38 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string read_whole_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 void write_whole_file(const fs::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
-
-fs::path make_run_dir() {
-    std::string pattern = (fs::temp_directory_path() / "filtresp-run-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a run folder: " + pattern);
-    return pattern;
-}
-
-class RunDir {
-public:
-    RunDir(fs::path path, bool keep) : path_(std::move(path)), keep_(keep) {}
-    ~RunDir() {
-        std::error_code ignored;
-        if (!keep_) fs::remove_all(path_, ignored);
-    }
-    RunDir(const RunDir&) = delete;
-    RunDir& operator=(const RunDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    bool keep_;
-};
 
 struct Child {
     pid_t pid = -1;
@@ -195,7 +169,7 @@ void read_results(const fs::path& run_dir, const RunOptions& options, ProgramRun
     for (std::string line; std::getline(log, line);) run.speaker.push_back(line);
 
     const fs::path printer = run_dir / options.printer_file;
-    if (fs::exists(printer)) run.printer = read_whole_file(printer);
+    if (fs::exists(printer)) run.printer = read_file(printer);
 }
 
 }  // namespace
@@ -211,7 +185,8 @@ std::string ProgramRun::summary() const {
 
 ProgramRun run_program(const RunOptions& options) {
     const fs::path build_dir = FILTRESP_BUILD_DIR;
-    const RunDir dir(make_run_dir(), options.keep_dir);
+    ScratchFolder dir("run");
+    if (options.keep_dir) dir.keep();
     switch (options.driver) {
         case DriverFile::standard: fs::copy_file(build_dir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI"); break;
         case DriverFile::given: write_whole_file(dir.path() / "EGAVGA.BGI", options.driver_text); break;
@@ -244,21 +219,6 @@ std::string attr_row(const vpc::TextScreen& screen, int row, int from_column, in
         text += hex[attr & 0xF];
     }
     return text;
-}
-
-std::string pixel_art(const vpc::Framebuffer& framebuffer, int x, int y, int width, int height) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    std::string art;
-    for (int row = y; row < y + height; ++row) {
-        for (int column = x; column < x + width; ++column) {
-            const bool inside =
-                column >= 0 && row >= 0 && column < framebuffer.width_px && row < framebuffer.height_px;
-            const std::uint8_t colour = inside ? framebuffer.at(column, row) : 0;
-            art += !inside ? '?' : colour == 0 ? '.' : hex[colour & 0xF];
-        }
-        art += '\n';
-    }
-    return art;
 }
 
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include "platform/console_device.h"
 #include "platform/graphics_device.h"
 #include "platform/settings.h"
+#include "tests/support/pixel_art.h"
 
 namespace test_support {
 
@@ -58,8 +59,5 @@ ProgramRun run_program(const RunOptions& options);
 std::string text_row(const vpc::TextScreen& screen, int row, int from_column = 1, int to_column = 80);
 // The attributes of the same cells as two hex digits each, separated by spaces.
 std::string attr_row(const vpc::TextScreen& screen, int row, int from_column = 1, int to_column = 80);
-// A rectangle of pixels as text art, one line per row: '.' for colour 0, else the
-// colour's hex digit; outside the framebuffer '?'.
-std::string pixel_art(const vpc::Framebuffer& framebuffer, int x, int y, int width, int height);
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "tests/support/pixel_art.h"
 
 namespace vpc::terminal {
 namespace {
@@ -29,18 +30,7 @@ void frame(Framebuffer& picture, int left, int top, int right, int bottom, std::
     for (int y = top; y <= bottom; ++y) set(picture, left, y, colour), set(picture, right, y, colour);
 }
 
-// Colour numbers as hexadecimal digits, background as '.', row after row.
-std::string art_of(const Framebuffer& picture) {
-    std::string art;
-    for (int y = 0; y < picture.height_px; ++y) {
-        for (int x = 0; x < picture.width_px; ++x) {
-            const int colour = picture.at(x, y);
-            art += colour == 0 ? '.' : "0123456789ABCDEF"[colour & 15];
-        }
-        art += '\n';
-    }
-    return art;
-}
+std::string art_of(const Framebuffer& picture) { return test_support::pixel_art(picture); }
 
 TEST(ScalePicture, ShrinkingKeepsOnePixelLines) {
     Framebuffer source = blank(24, 8);

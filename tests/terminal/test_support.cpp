@@ -23,17 +23,6 @@ extern char** environ;
 
 namespace vpc::terminal::testing {
 
-TempFolder::TempFolder() {
-    std::string pattern = ::testing::TempDir() + "filtresp-terminal-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 CommandResult run(const std::vector<std::string>& argv) {
     int out[2];
     if (pipe(out) != 0) return {};
@@ -107,10 +96,10 @@ ProgramFolder::ProgramFolder(const std::string& variables) {
     // bash, because it goes on after a child that ended by a SIGINT it did not get
     // itself; the shell stays so the terminal can still be read.
     std::ofstream(folder_.file("run.sh"))
-        << "cd " << shell_quoted(folder_.path()) << " || exit 1\n"
+        << "cd " << shell_quoted(folder_.path().string()) << " || exit 1\n"
         << "stty -g > stty-before\n"
-        << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path()) << " LANG=C.UTF-8 " << variables
-        << " " << shell_quoted(filtresp_path()) << "\n"
+        << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path().string()) << " LANG=C.UTF-8 "
+        << variables << " " << shell_quoted(filtresp_path()) << "\n"
         << "echo $? > status.tmp && mv status.tmp status\n"
         << "stty -g > stty-after\n"
         << "exec sleep 600\n";
@@ -162,13 +151,6 @@ std::optional<RgbImage> read_png(const std::string& path) {
         return std::nullopt;
     }
     return result;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

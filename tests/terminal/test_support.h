@@ -5,23 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace vpc::terminal::testing {
 
-// A new empty folder under the test's temporary directory, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path);
+using TempFolder = test_support::ScratchFolder;
+using test_support::read_file;
 
 struct CommandResult {
     int status = -1;     // the exit status, or -1 when it did not exit normally
@@ -79,7 +68,6 @@ struct RgbImage {
 
 std::optional<RgbImage> read_png(const std::string& path);
 
-std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 void sleep_ms(int milliseconds);

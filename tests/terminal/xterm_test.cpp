@@ -114,7 +114,7 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     const BackgroundProcess xterm(
         {"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
         {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
-         "HOME=" + program.folder().path()});
+         "HOME=" + program.folder().path().string()});
     ASSERT_TRUE(xterm.started());
 
     std::string window;

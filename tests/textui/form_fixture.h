@@ -83,12 +83,12 @@ using KeyWatch = std::function<void(std::size_t next, const vpc::TextScreen& scr
 
 // The script gets a final F10, so the form returns and the test can look at it.
 inline FormRun run_form(std::vector<Key> script, const KeyWatch& watch = {}) {
-    ScriptFrontend frontend;
+    TestFrontend frontend;
     vpc::Machine machine{frontend, vpc::Settings{}};
     vpc::MachineScope scope{machine};
     FormRun run;
     script.push_back(F10);
-    frontend.script = script;
+    frontend.key_batches = script;
     frontend.before_key = [&](std::size_t next) {
         const vpc::TextScreen& screen = machine.console().screen();
         if (next == 0) run.start = screen;

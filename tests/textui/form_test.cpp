@@ -312,11 +312,11 @@ TEST(Form, EveryOtherPlainKeyBeepsAndChangesNothing) {
 // Runs the form until F5; tells on stderr whether the screen was right when the front end
 // was told to leave.
 [[noreturn]] void run_to_f5(const char* notation) {
-    ScriptFrontend frontend;
+    TestFrontend frontend;
     vpc::Machine machine{frontend, vpc::Settings{}};
     vpc::MachineScope scope{machine};
-    frontend.script = keys(notation);
-    frontend.script.push_back(F5);
+    frontend.key_batches = keys(notation);
+    frontend.key_batches.push_back(F5);
     frontend.on_leave = [&](int) {
         const vpc::TextScreen& s = machine.console().screen();
         bool blank = true;

@@ -15,6 +15,7 @@
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/pc_keys.h"
+#include "tests/support/test_frontend.h"
 
 namespace textui_test {
 
@@ -50,60 +51,11 @@ inline Key together(Key first, const Key& second) {
     return first;
 }
 
-class ScriptFrontend final : public vpc::Frontend {
-public:
-    std::vector<Key> script;
-    // Runs before key number `next` of the script is handed out, when the program is
-    // waiting and everything the previous key did is on the screen.
-    std::function<void(std::size_t next)> before_key;
-    std::function<void(int status)> on_leave;
-
-    void present(const vpc::Display&) override {}
-
-    bool read_keys(std::deque<std::uint8_t>& keys, int) override {
-        if (next_ == script.size()) return false;
-        if (before_key) before_key(next_);
-        keys.insert(keys.end(), script[next_].begin(), script[next_].end());
-        ++next_;
-        return true;
-    }
-
-    void tone(unsigned frequency_hz) override { speaker_.push_back({true, frequency_hz}); }
-    void pause(unsigned milliseconds) override { speaker_.push_back({false, milliseconds}); }
-    void leave(int status) noexcept override {
-        if (on_leave) on_leave(status);
-    }
-
-    [[noreturn]] void input_ended() noexcept override {
-        std::fputs("the key script ran out while the program waited for a key\n", stderr);
-        std::_Exit(97);
-    }
-
-    // A beep is 500 Hz for 100 ms: tone 500, pause 100, tone 0. -1 when the speaker did
-    // anything else, so a stray tone cannot hide among the beeps.
-    int beeps() const {
-        if (speaker_.size() % 3 != 0) return -1;
-        for (std::size_t i = 0; i < speaker_.size(); i += 3) {
-            const bool beep = speaker_[i].is_tone && speaker_[i].value == 500 && !speaker_[i + 1].is_tone &&
-                              speaker_[i + 1].value == 100 && speaker_[i + 2].is_tone &&
-                              speaker_[i + 2].value == 0;
-            if (!beep) return -1;
-        }
-        return static_cast<int>(speaker_.size() / 3);
-    }
-
-private:
-    struct SpeakerEvent {
-        bool is_tone;
-        unsigned value;
-    };
-    std::vector<SpeakerEvent> speaker_;
-    std::size_t next_ = 0;
-};
+using test_support::TestFrontend;
 
 class MachineTest : public ::testing::Test {
 protected:
-    ScriptFrontend frontend;
+    TestFrontend frontend;
     vpc::Machine machine{frontend, vpc::Settings{}};
     vpc::MachineScope scope{machine};
 
