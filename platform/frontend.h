@@ -15,9 +15,19 @@ public:
     // Called whenever the program is about to wait; must be cheap when nothing changed.
     virtual void present(const Display& display) = 0;
 
-    // Waits up to timeout_ms for key presses and appends their PC key bytes (0 and the
-    // scan code for function and cursor keys). Returns false when no key will ever come
-    // again (end of a script, a terminating signal, the terminal gone).
+    // Appends the PC key bytes of the key presses that arrived (0 and the scan code for
+    // function and cursor keys), waiting for them:
+    //   timeout_ms > 0   for at most that long; 0: not at all, only what is already in;
+    //   until_something_happens (-1): with no time limit, asleep until a key, the end of
+    //                    input or an event the front end handles itself (a resize, a
+    //                    window exposed) - a program waiting for a person costs nothing.
+    // A front end with a timer of its own (an Escape byte that may start a sequence, a
+    // blink it draws) wakes for it only while it is pending and, unless that made a key,
+    // sleeps on. Returning true with no key before the time is up is allowed (after a
+    // resize, say): the machine calls again. Returns false when no key will ever come
+    // again (end of a script, a terminating signal, the terminal gone); keys appended
+    // with that false are still taken.
+    static constexpr int until_something_happens = -1;
     virtual bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) = 0;
 
     virtual void tone(unsigned frequency_hz) = 0;  // 0 silences the speaker

@@ -43,24 +43,35 @@ int Machine::getch() noexcept {
     printer_.flush();
     while (keys_.empty()) {
         prepare_to_wait();
-        fetch_keys(poll_timeout_ms);
+        fetch_keys(Frontend::until_something_happens);
     }
     const int key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-// A program that polls kbhit in a tight loop sleeps in the front end for up to the
-// timeout on each call instead of spinning.
+Machine::Activity Machine::activity() const noexcept {
+    return {console_.version(), graphics_.version(), graphics_.active(), speaker_.tone_hz(), delays_};
+}
+
+// A kbhit loop that draws or sounds between polls sleeps for the timeout on each one
+// instead of spinning. One that does nothing else (`while (!kbhit()) {}`) sleeps until
+// a key on its second poll: nothing it could show would differ, and an idle machine
+// must not wake twenty times a second. The key still answers the poll at once.
 bool Machine::kbhit() noexcept {
     printer_.flush();
     if (!keys_.empty()) return true;
     prepare_to_wait();
-    return fetch_keys(poll_timeout_ms);
+    const Activity now = activity();
+    const bool only_polling = polled_ && now == polled_at_;
+    polled_ = true;
+    polled_at_ = now;
+    return fetch_keys(only_polling ? Frontend::until_something_happens : poll_timeout_ms);
 }
 
 void Machine::delay(unsigned milliseconds) noexcept {
     present();
+    ++delays_;
     frontend_.pause(milliseconds);
 }
 

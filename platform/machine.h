@@ -29,7 +29,9 @@ public:
     void present() noexcept;  // hands the display to the front end if it changed
 
     // Keyboard. Waiting flushes the printer and presents the display first, then
-    // sleeps in the front end until a key or a short timeout: polling never spins.
+    // sleeps in the front end: getch until a key comes; kbhit for poll_timeout_ms, or
+    // until a key comes when nothing happened since the last kbhit that found none (the
+    // program is only polling), so polling neither spins nor wakes an idle machine.
     int getch() noexcept;
     bool kbhit() noexcept;
     void delay(unsigned milliseconds) noexcept;
@@ -41,6 +43,18 @@ public:
     static constexpr int poll_timeout_ms = 50;
 
 private:
+    // What a program can have done between two polls that a person or a clock could
+    // tell: the screens, the speaker, a delay.
+    struct Activity {
+        std::uint64_t text_version = 0;
+        std::uint64_t graphics_version = 0;
+        bool graphics = false;
+        unsigned tone_hz = 0;
+        std::uint64_t delays = 0;
+        bool operator==(const Activity&) const = default;
+    };
+    Activity activity() const noexcept;
+
     void prepare_to_wait() noexcept;
     bool fetch_keys(int timeout_ms) noexcept;
 
@@ -51,6 +65,9 @@ private:
     PrinterPort printer_;
     std::deque<std::uint8_t> keys_;
     bool input_over_ = false;  // read_keys said no key will come; the queue may still hold some
+    std::uint64_t delays_ = 0;
+    bool polled_ = false;  // a kbhit has waited, at polled_at_
+    Activity polled_at_;
 
     // What the front end was last shown; version 0 is never a device's, so the first
     // present() always sends.

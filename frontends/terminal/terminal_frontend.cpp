@@ -59,12 +59,15 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
         if (until == Until::key && !held_.empty()) return true;
         if (until == Until::answer && decoder_.device_attributes()) return true;
 
+        // Asleep with no time limit unless a deadline or a half-read sequence is pending.
         std::int64_t now = monotonic_ms();
-        std::int64_t wait = std::max<std::int64_t>(deadline_ms - now, 0);
-        if (const int limit = decoder_.wait_limit_ms(); limit >= 0)
-            wait = std::clamp<std::int64_t>(limit - (now - last_feed_ms_), 0, wait);
+        std::int64_t wait = deadline_ms == no_deadline ? -1 : std::max<std::int64_t>(deadline_ms - now, 0);
+        if (const int limit = decoder_.wait_limit_ms(); limit >= 0) {
+            const std::int64_t left = std::max<std::int64_t>(limit - (now - last_feed_ms_), 0);
+            wait = wait < 0 ? left : std::min(left, wait);
+        }
         pollfd fds[2] = {{input_fd_, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
-        const int ready = poll(fds, 2, static_cast<int>(wait));
+        const int ready = poll(fds, 2, static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
         if (ready < 0 && errno != EINTR) {
             ending_signal_ = SIGHUP;
             return false;
@@ -113,7 +116,9 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
 }
 
 bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
-    const bool more = collect(monotonic_ms() + std::max(timeout_ms, 0), Until::key);
+    const std::int64_t deadline_ms =
+        timeout_ms == until_something_happens ? no_deadline : monotonic_ms() + std::max(timeout_ms, 0);
+    const bool more = collect(deadline_ms, Until::key);
     if (!more) return false;
     keys.insert(keys.end(), held_.begin(), held_.end());
     held_.clear();

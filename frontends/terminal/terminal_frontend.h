@@ -38,6 +38,7 @@ public:
 
 private:
     enum class Until { key, deadline, answer };
+    static constexpr std::int64_t no_deadline = INT64_MAX;
     bool collect(std::int64_t deadline_ms, Until until);
     void accept(const std::vector<int>& keys);
     void resize();

@@ -20,24 +20,42 @@ using Keyboard_DeathTest = MachineTest;
 using Machine_DeathTest = MachineTest;
 
 constexpr int poll_ms = vpc::Machine::poll_timeout_ms;
+constexpr int forever = vpc::Frontend::until_something_happens;
 
-// Each kbhit without a queued key is one wait in the front end with the timeout: a
-// tight kbhit loop sleeps there instead of spinning.
-TEST_F(Keyboard, KbhitWaitsOnceWithTheTimeoutAndConsumesNothing) {
-    frontend_.key_batches = {{}, {}, {'a'}};
-    EXPECT_EQ(kbhit(), 0);
-    EXPECT_EQ(kbhit(), 0);
-    EXPECT_NE(kbhit(), 0);
-    EXPECT_NE(kbhit(), 0);
-    EXPECT_EQ(getch(), 'a');
-    EXPECT_EQ(frontend_.read_timeouts_ms, (std::vector<int>{poll_ms, poll_ms, poll_ms}));
-}
-
-TEST_F(Keyboard, GetchSleepsThroughTimeoutsUntilAKeyComes) {
+TEST_F(Keyboard, GetchSleepsUntilSomethingHappensUntilAKeyComes) {
     frontend_.key_batches = {{}, {}, {'x', 'y'}};
     EXPECT_EQ(getch(), 'x');
     EXPECT_EQ(getch(), 'y');
-    EXPECT_EQ(frontend_.read_timeouts_ms, (std::vector<int>{poll_ms, poll_ms, poll_ms}));
+    EXPECT_EQ(frontend_.read_timeouts_ms, (std::vector<int>{forever, forever, forever}));
+}
+
+// A kbhit without a queued key is one wait in the front end and consumes nothing. A loop
+// that only polls sleeps until a key from its second poll on; one that draws, sounds or
+// delays between polls waits the timeout each time, neither spinning nor stalled.
+TEST_F(Keyboard, KbhitWaitsTheTimeoutOrUntilAKeyWhenTheProgramOnlyPolls) {
+    struct Case {
+        const char* name;
+        std::function<void(int poll)> between_polls;
+        std::vector<int> timeouts;
+    };
+    const Case cases[] = {
+        {"nothing between polls", [](int) {}, {poll_ms, forever, forever}},
+        {"a character written", [](int poll) { putch('0' + poll); }, {poll_ms, poll_ms, poll_ms}},
+        {"a tone started", [](int poll) { sound(100 + poll); }, {poll_ms, poll_ms, poll_ms}},
+        {"a delay", [](int) { delay(1); }, {poll_ms, poll_ms, poll_ms}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingFrontend frontend;
+        frontend.key_batches = {{}, {}, {'a'}};
+        vpc::Machine machine(frontend, vpc::Settings{});
+        const vpc::MachineScope scope(machine);
+        int poll = 0;
+        while (!kbhit()) c.between_polls(poll++);
+        EXPECT_NE(kbhit(), 0);
+        EXPECT_EQ(getch(), 'a');
+        EXPECT_EQ(frontend.read_timeouts_ms, c.timeouts);
+    }
 }
 
 TEST_F(Keyboard, FunctionKeyArrivesAsZeroThenItsScanCode) {

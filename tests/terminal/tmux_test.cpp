@@ -117,6 +117,15 @@ TEST_F(Tmux, FormTypingHelpPlotsPrintoutAndTheEnd) {
     const auto closed = run.wait_for([&](const PaneScreen& s) { return s == *tabbed; });
     EXPECT_TRUE(closed) << "the form is not back as it was after the help";
 
+    // The help polls kbhit, asleep with no time limit: a lone Escape must still become
+    // a key once its 50 ms are up.
+    run.send_keys({"F1"});
+    ASSERT_TRUE(run.wait_for(
+        [](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; }));
+    run.send_keys({"Escape"});
+    EXPECT_TRUE(run.wait_for([&](const PaneScreen& s) { return s == *tabbed; }))
+        << "Escape did not close the help";
+
     run.type("1");
     ASSERT_TRUE(
         run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
