@@ -46,7 +46,7 @@ TEST_F(Keyboard, KbhitWaitsTheTimeoutOrUntilAKeyWhenTheProgramOnlyPolls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingFrontend frontend;
+        test_support::TestFrontend frontend;
         frontend.key_batches = {{}, {}, {'a'}};
         vpc::Machine machine(frontend, vpc::Settings{});
         const vpc::MachineScope scope(machine);

@@ -4,12 +4,14 @@
 
 namespace test_support {
 
-std::string pixel_art(const vpc::Framebuffer& framebuffer, int x, int y, int width, int height, ArtStyle style) {
+std::string pixel_art(const vpc::Framebuffer& framebuffer, int x, int y, int width, int height,
+                      ArtStyle style) {
     constexpr char hex[] = "0123456789ABCDEF";
     std::string art;
     for (int row = y; row < y + height; ++row) {
         for (int column = x; column < x + width; ++column) {
-            const bool inside = column >= 0 && row >= 0 && column < framebuffer.width_px && row < framebuffer.height_px;
+            const bool inside =
+                column >= 0 && row >= 0 && column < framebuffer.width_px && row < framebuffer.height_px;
             if (!inside) {
                 art += '?';
                 continue;

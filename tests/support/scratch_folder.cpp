@@ -14,7 +14,8 @@ ScratchFolder::ScratchFolder(const std::string& prefix) {
     std::error_code error;
     std::filesystem::create_directories(base, error);
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder like " + pattern);
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder like " + pattern);
     path_ = pattern;
 }
 
