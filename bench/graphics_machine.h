@@ -53,7 +53,8 @@ private:
     }
     vpc::Settings settings() const {
         vpc::Settings settings;
-        settings.printer_path = printer_file().string();
+        settings.printer.target = printer_file().string();
+        settings.printer.keep_path = (folder_ / "prn-undelivered.pcl").string();
         return settings;
     }
 

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/display.h"
+#include "platform/printer_device.h"
 
 namespace vpc {
 
@@ -40,6 +41,11 @@ public:
     // read_keys said no key will come: end the process in the front end's own way
     // (a script's exit status, a signal re-raised after the terminal is restored).
     [[noreturn]] virtual void input_ended() noexcept = 0;
+
+    // A printout job ended, delivered or kept back (PrintOutcome::kept_in). A front end
+    // with room outside the PC's screen may say so; every front end writes the run's
+    // PrintLog::undelivered_line, if any, once its display is back to normal.
+    virtual void printout(const PrintOutcome& outcome) noexcept { static_cast<void>(outcome); }
 };
 
 }  // namespace vpc

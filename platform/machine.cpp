@@ -5,7 +5,14 @@
 namespace vpc {
 
 Machine::Machine(Frontend& frontend, const Settings& settings)
-    : frontend_(frontend), speaker_(frontend), console_(speaker_), printer_(settings.printer_path) {}
+    : Machine(frontend, settings, platform_destination(settings.printer)) {}
+
+Machine::Machine(Frontend& frontend, const Settings& settings, std::unique_ptr<PrinterDestination> printer)
+    : frontend_(frontend),
+      speaker_(frontend),
+      console_(speaker_),
+      printer_(std::move(printer), settings.printer.keep_path,
+               [&frontend](const PrintOutcome& outcome) { frontend.printout(outcome); }) {}
 
 Display Machine::display() const noexcept {
     return Display{console_.screen(), console_.version(),

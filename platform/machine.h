@@ -3,6 +3,7 @@
 // program's calls (gotoxy, line, ...) reach the machine installed by a MachineScope.
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "platform/console_device.h"
 #include "platform/frontend.h"
@@ -15,7 +16,10 @@ namespace vpc {
 
 class Machine {
 public:
+    // The printer's jobs go where the settings say, as far as the platform alone can
+    // take them (a file); a front end that links the destinations library passes its own.
     Machine(Frontend& frontend, const Settings& settings);
+    Machine(Frontend& frontend, const Settings& settings, std::unique_ptr<PrinterDestination> printer);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 

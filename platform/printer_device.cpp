@@ -1,62 +1,107 @@
 #include "platform/printer_device.h"
 
-#include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/internal/whole_append.h"
 
 namespace vpc {
 
 namespace {
 
-// A printer's own buffer: a graphics job is tens of thousands of small writes, and
-// passing each one to the system would cost a call apiece.
-constexpr std::size_t hold_limit_bytes = 64 * 1024;
+// More reasons than this in one line is a list nobody reads; the first ones say enough.
+constexpr std::size_t reasons_in_line = 3;
 
-int open_for_append(const std::string& path) noexcept {
-    for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EINTR) return fd;
-    }
+// The keep file is ours, in the current folder: its name is never followed through a
+// planted link, and it gets the same bounded wait as any destination.
+constexpr internal::AppendOptions keep_options{false, 10000};
+
+std::string absolute_name(const std::string& path) {
+    std::error_code failure;
+    const auto absolute = std::filesystem::absolute(path, failure);
+    return failure ? path : absolute.string();
 }
 
 }  // namespace
 
+void PrintLog::record(const PrintOutcome& outcome) {
+    where_ = outcome.where;
+    if (outcome.delivered) {
+        ++delivered_;
+        return;
+    }
+    ++undelivered_;
+    bool known = false;
+    for (const auto& reason : reasons_) known = known || reason == outcome.reason;
+    if (!known) reasons_.push_back(outcome.reason);
+    if (!outcome.kept_in.empty()) kept_in_ = outcome.kept_in;
+    if (outcome.kept_in.empty()) {
+        ++not_kept_;
+        keep_error_ = outcome.keep_error;
+    }
+}
+
+std::string PrintLog::undelivered_line() const {
+    if (undelivered_ == 0) return {};
+    const int total = delivered_ + undelivered_;
+    std::string line = std::to_string(undelivered_);
+    if (total > undelivered_) line += " of " + std::to_string(total);
+    line += total == 1 ? " printout" : " printouts";
+    line += " did not reach " + where_ + " (";
+    for (std::size_t i = 0; i < reasons_.size() && i < reasons_in_line; ++i)
+        line += (i > 0 ? "; " : "") + reasons_[i];
+    if (reasons_.size() > reasons_in_line) line += "; ...";
+    line += ")";
+    const int kept = undelivered_ - not_kept_;
+    if (kept > 0)
+        line += (not_kept_ > 0 ? "; " + std::to_string(kept) + " kept in " : "; kept in ") + kept_in_;
+    if (not_kept_ > 0)
+        line +=
+            "; " + std::to_string(not_kept_) + (not_kept_ == 1 ? " is" : " are") + " lost: " + keep_error_;
+    return line;
+}
+
 // A printer that goes away (a closed pipe) must cost its bytes, not the machine: with
-// SIGPIPE ignored, the write fails with EPIPE and flush() drops the rest.
-PrinterPort::PrinterPort(std::string destination_path) : destination_(std::move(destination_path)) {
+// SIGPIPE ignored, the write fails with EPIPE and the job is kept.
+PrinterPort::PrinterPort(std::unique_ptr<PrinterDestination> destination, std::string keep_path,
+                         Listener listener)
+    : destination_(std::move(destination)), listener_(std::move(listener)), keep_path_(std::move(keep_path)) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-PrinterPort::~PrinterPort() {
-    flush();
-    if (fd_ >= 0) ::close(fd_);
-}
+PrinterPort::~PrinterPort() { flush(); }
 
 void PrinterPort::write(std::string_view bytes) noexcept {
     held_.append(bytes);
     if (held_.size() >= hold_limit_bytes) flush();
 }
 
-// The destination is opened at the first flush with bytes, so a run that never prints
-// creates no file; a destination that cannot be opened is tried again next time.
+// A run that never prints sends nothing and creates no file.
 void PrinterPort::flush() noexcept {
     if (held_.empty()) return;
-    if (fd_ < 0) fd_ = open_for_append(destination_);
-    std::string_view rest = held_;
-    while (fd_ >= 0 && !rest.empty()) {
-        const ssize_t written = ::write(fd_, rest.data(), rest.size());
-        ++system_writes_;
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    const std::string job = std::move(held_);
     held_.clear();
+    PrintOutcome outcome;
+    outcome.bytes = job.size();
+    outcome.where = destination_->where();
+    const Delivery delivery = destination_->deliver(job);
+    outcome.delivered = delivery.delivered;
+    if (!delivery.delivered) {
+        outcome.reason = delivery.reason;
+        std::uint64_t ignored = 0;
+        const Delivery kept = internal::append_whole(keep_path_, job, keep_options, ignored);
+        if (kept.delivered)
+            outcome.kept_in = absolute_name(keep_path_);
+        else
+            outcome.keep_error = kept.reason;
+    }
+    log_.record(outcome);
+    if (listener_) listener_(outcome);
 }
 
 }  // namespace vpc

@@ -1,31 +1,105 @@
 #pragma once
-// The printer port. Bytes are held as a printer's own buffer holds them, so a job is not
-// one system call per byte, and reach the destination on flush(): the machine flushes
-// before every key wait and before the program ends by any path.
+// The printer port. The bytes the program writes between two key waits are one job: the
+// port holds them as a printer's buffer would and hands the whole job to its destination
+// when the machine ends it (flush), before every key wait and before the program ends by
+// any path. A job the destination cannot take is kept in a file in the current folder,
+// and the front end is told what became of every job.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/settings.h"
 
 namespace vpc {
 
+struct Delivery {
+    bool delivered = false;
+    std::string reason;  // why not, for people: "No space left on device"
+};
+
+// Where the jobs go. The platform has the file destination; the others (CUPS, network
+// printers, PDF, PNG, commands) live in a library of their own that native front ends
+// link, so that the platform builds wherever a file system does.
+class PrinterDestination {
+public:
+    virtual ~PrinterDestination() = default;
+    // Takes one job whole or not at all, and never waits longer than its bounded wait.
+    virtual Delivery deliver(std::string_view job) noexcept = 0;
+    virtual std::string where() const = 0;  // "prn.pcl", "CUPS queue office", ...
+    virtual std::uint64_t system_writes() const noexcept { return 0; }
+};
+
+// A path: appended to the file or device (the default, prn.pcl in the current folder).
+std::unique_ptr<PrinterDestination> file_destination(const PrinterSetting& setting);
+// What the platform alone can do with a setting: a file for a path; for the kinds that
+// need the destinations library, a destination that keeps every job and says why.
+std::unique_ptr<PrinterDestination> platform_destination(const PrinterSetting& setting);
+
+// What became of one job, as a front end hears of it.
+struct PrintOutcome {
+    bool delivered = false;
+    std::size_t bytes = 0;
+    std::string where;    // the destination
+    std::string reason;   // not delivered: why
+    std::string kept_in;  // not delivered: the file that holds the job ("" when it could not be kept)
+    std::string keep_error;
+};
+
+// The run's printouts, for the one line a front end writes once its display is normal.
+class PrintLog {
+public:
+    void record(const PrintOutcome& outcome);
+    int delivered() const noexcept { return delivered_; }
+    int undelivered() const noexcept { return undelivered_; }
+    // "2 of 3 printouts did not reach socket://printer:9100 (Connection refused); kept in
+    // /home/me/prn-undelivered.pcl"; empty when every printout arrived.
+    std::string undelivered_line() const;
+
+private:
+    int delivered_ = 0;
+    int undelivered_ = 0;
+    std::string where_;
+    std::vector<std::string> reasons_;  // distinct, in the order met
+    std::string kept_in_;
+    std::string keep_error_;
+    int not_kept_ = 0;
+};
+
 class PrinterPort {
 public:
-    explicit PrinterPort(std::string destination_path);
+    using Listener = std::function<void(const PrintOutcome&)>;
+
+    // keep_path holds the jobs the destination did not take, in the printer's own bytes,
+    // so that they can be sent on later as prn.pcl can.
+    PrinterPort(std::unique_ptr<PrinterDestination> destination, std::string keep_path,
+                Listener listener = {});
     ~PrinterPort();
     PrinterPort(const PrinterPort&) = delete;
     PrinterPort& operator=(const PrinterPort&) = delete;
 
     void write(std::string_view bytes) noexcept;
-    void flush() noexcept;  // a failed or short write drops the bytes; never fatal
+    // Ends the job: what is held goes to the destination, or into the keep file. Never
+    // fatal, never longer than the destination's bounded wait.
+    void flush() noexcept;
 
-    const std::string& destination() const noexcept { return destination_; }
-    std::uint64_t system_writes() const noexcept { return system_writes_; }
+    std::string destination() const { return destination_->where(); }
+    const PrintLog& log() const noexcept { return log_; }
+    std::uint64_t system_writes() const noexcept { return destination_->system_writes(); }
+
+    // A job is held whole up to this size; a program that writes more without waiting
+    // for a key has it passed on in parts of this size rather than held without end.
+    static constexpr std::size_t hold_limit_bytes = 16 * 1024 * 1024;
 
 private:
-    std::string destination_;
+    std::unique_ptr<PrinterDestination> destination_;
+    Listener listener_;
+    std::string keep_path_;
     std::string held_;
-    int fd_ = -1;  // opened (append) at the first flush that has bytes
-    std::uint64_t system_writes_ = 0;
+    PrintLog log_;
 };
 
 }  // namespace vpc

@@ -34,6 +34,9 @@ public:
     void pause(unsigned milliseconds) override;
     void leave(int status) noexcept override;
     [[noreturn]] void input_ended() noexcept override;
+    void printout(const vpc::PrintOutcome& outcome) noexcept override { prints_.record(outcome); }
+    // The printouts that did not arrive, in one line on standard error, if any.
+    void report_printouts() const noexcept;
 
     // The program returned: the display as it ended, as final.txt (+ final.png).
     void write_final_dump(const vpc::Display& display) noexcept;
@@ -54,6 +57,7 @@ private:
     const vpc::Framebuffer* graphics_ = nullptr;
     int speaker_fd_ = -1;
     bool failure_reported_ = false;
+    vpc::PrintLog prints_;
 };
 
 }  // namespace script

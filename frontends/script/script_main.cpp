@@ -126,6 +126,8 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     const int status = program();
     machine->present();
     frontend->write_final_dump(machine->display());
+    machine->printer().flush();
+    frontend->report_printouts();
     return status;
 }
 

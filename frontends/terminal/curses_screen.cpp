@@ -207,4 +207,16 @@ void CursesScreen::show_blank() {
 
 void CursesScreen::bell() { beep(); }
 
+void CursesScreen::show_note(int row, const std::string& text) {
+    if (row < 0 || row >= rows_) return;
+    int cursor_row = 0;
+    int cursor_column = 0;
+    getyx(stdscr, cursor_row, cursor_column);
+    wmove(stdscr, row, 0);
+    wclrtoeol(stdscr);
+    mvwaddnstr(stdscr, row, 0, text.c_str(), columns_);
+    wmove(stdscr, cursor_row, cursor_column);
+    wrefresh(stdscr);
+}
+
 }  // namespace vpc::terminal

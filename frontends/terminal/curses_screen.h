@@ -38,6 +38,9 @@ public:
     // Something other than ncurses drew on the terminal: redraw every cell next time.
     void invalidate();
     void bell();
+    // One line in the terminal's own colours on a row outside the PC's screen; the
+    // cursor stays where it was.
+    void show_note(int row, const std::string& text);
 
 private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);

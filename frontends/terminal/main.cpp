@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "frontends/terminal/image_kind.h"
@@ -47,18 +48,23 @@ int main(int, char**, char** envp) {
         return refuse("TERM is not set: the terminal's type is needed");
     use_utf8_characters();
 
+    int status = 0;
+    std::string undelivered;  // said once the terminal is back to normal
     try {
         vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
         vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment,
                                                  *image.setting);
         vpc::Machine machine(frontend, *settings.settings);
         const vpc::MachineScope scope(machine);
-        const int status = filtresp::main();
+        status = filtresp::main();
         // The program's last screen, for terminals without an alternate screen (the
         // Linux console), where it stays after the program.
         machine.present();
-        return status;
+        machine.printer().flush();
+        undelivered = frontend.undelivered_line();
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
+    if (!undelivered.empty()) std::fprintf(stderr, "filtresp: %s\n", undelivered.c_str());
+    return status;
 }

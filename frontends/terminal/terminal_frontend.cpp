@@ -144,6 +144,7 @@ void TerminalFrontend::present(const Display& display) {
         in_graphics_ = true;
         if (fresh || display.graphics_version != shown_graphics_version_) show_graphics(fresh);
         shown_graphics_version_ = display.graphics_version;
+        show_note();
         return;
     }
     if (in_graphics_) {
@@ -152,6 +153,7 @@ void TerminalFrontend::present(const Display& display) {
         screen_.invalidate();
     }
     screen_.show_text(display.text);
+    show_note();
 }
 
 // Whole cells: xterm counts its inner border into the pixel size it reports, and an
@@ -193,15 +195,44 @@ void TerminalFrontend::resize() {
         show_graphics(true);
     else if (text_ != nullptr)
         screen_.show_text(*text_);
+    show_note();
+}
+
+// The first row below the PC's screen, or below the picture: nothing the program drew
+// is covered, and a terminal without such a row shows no note.
+void TerminalFrontend::show_note() {
+    if (note_.empty()) return;
+    const int row = in_graphics_
+                        ? fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area()).rows
+                        : (screen_.fits_text() ? text_rows : screen_.rows());
+    screen_.show_note(row, note_);
+}
+
+void TerminalFrontend::printout(const PrintOutcome& outcome) noexcept {
+    prints_.record(outcome);
+    const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
+    note_ = outcome.delivered
+                ? "Printout " + number + " went to " + outcome.where
+                : "Printout " + number + " did not reach " + outcome.where +
+                      (outcome.kept_in.empty() ? " and is lost" : "; kept in " + outcome.kept_in);
+    show_note();
+}
+
+void TerminalFrontend::report_printouts() const noexcept {
+    const std::string line = prints_.undelivered_line();
+    if (!line.empty()) write_all(STDERR_FILENO, "filtresp: " + line + "\n");
 }
 
 void TerminalFrontend::leave(int) noexcept {
     screen_.end();
     session_.restore();
+    report_printouts();
 }
 
 void TerminalFrontend::input_ended() noexcept {
     screen_.end();
+    session_.restore();
+    report_printouts();
     session_.end_by_signal(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
 }
 

@@ -35,6 +35,10 @@ public:
     void pause(unsigned milliseconds) override;
     void leave(int status) noexcept override;
     [[noreturn]] void input_ended() noexcept override;
+    void printout(const PrintOutcome& outcome) noexcept override;
+
+    // For standard error once the terminal is restored; empty when every printout arrived.
+    std::string undelivered_line() const { return prints_.undelivered_line(); }
 
 private:
     enum class Until { key, deadline, answer };
@@ -44,6 +48,8 @@ private:
     void resize();
     void show_graphics(bool fresh);
     PixelSize text_area() const noexcept;
+    void show_note();
+    void report_printouts() const noexcept;
 
     TerminalSession& session_;
     int input_fd_;
@@ -63,6 +69,9 @@ private:
     bool in_graphics_ = false;
     std::uint64_t shown_graphics_version_ = 0;
     unsigned tone_hz_ = 0;
+
+    PrintLog prints_;
+    std::string note_;  // where the last printout went, below the PC's screen
 };
 
 }  // namespace vpc::terminal

@@ -12,7 +12,8 @@ namespace {
 
 vpc::Settings settings_printing_to(const std::filesystem::path& path) {
     vpc::Settings settings;
-    settings.printer_path = path.string();
+    settings.printer.target = path.string();
+    settings.printer.keep_path = (path.parent_path() / "prn-undelivered.pcl").string();
     return settings;
 }
 

@@ -25,6 +25,8 @@ protected:
 
     std::filesystem::path printer_path() const { return scratch_.path() / "prn.pcl"; }
     std::string printed() const { return read_file(printer_path()); }
+    std::string keep_path() const { return (scratch_.path() / "prn-undelivered.pcl").string(); }
+    std::string kept() const { return read_file(keep_path()); }
 
     // Columns from..to of a screen row: printable ASCII as itself, other codes as <hh>.
     std::string text(int row, int from = 1, int to = vpc::text_columns);

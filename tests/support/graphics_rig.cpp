@@ -13,9 +13,11 @@ namespace test_support {
 
 namespace {
 
-vpc::Settings printing_to(const std::filesystem::path& printer_file) {
+vpc::Settings printing_to(const std::filesystem::path& printer_file, const std::filesystem::path& folder) {
     vpc::Settings settings;
-    settings.printer_path = printer_file.string();
+    settings.printer.target = printer_file.string();
+    settings.printer.named = true;
+    settings.printer.keep_path = (folder / "prn-undelivered.pcl").string();
     return settings;
 }
 
@@ -28,7 +30,7 @@ DriverFolder::DriverFolder(const std::string& driver_file) : ScratchFolder("grap
 GraphicsRig::GraphicsRig(const std::string& driver_file, const std::string& printer_path)
     : folder_(driver_file),
       printer_file_(printer_path.empty() ? folder_.path() / "prn.pcl" : std::filesystem::path(printer_path)),
-      machine_(frontend_, printing_to(printer_file_)),
+      machine_(frontend_, printing_to(printer_file_, folder_.path())),
       scope_(machine_) {
     int driver = DETECT;
     int mode = 0;

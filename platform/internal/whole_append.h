@@ -1,0 +1,22 @@
+#pragma once
+// Appending one job to a file or device, whole or not at all, within a bounded wait.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/printer_device.h"
+
+namespace vpc::internal {
+
+struct AppendOptions {
+    bool follow_links = true;  // false: a symbolic link in the path's last place is refused
+    int stall_timeout_ms = 10000;
+};
+
+// A regular file that takes the job only in part is cut back to its size before the job,
+// so no reader ever meets half a job followed by the next. A FIFO or device cannot take
+// bytes back: the reason then says how far the job got.
+Delivery append_whole(const std::string& path, std::string_view job, const AppendOptions& options,
+                      std::uint64_t& system_writes) noexcept;
+
+}  // namespace vpc::internal
