@@ -19,7 +19,8 @@ namespace {
 std::string system_reason(int error) { return std::strerror(error); }
 
 std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -69,7 +70,8 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
             failure = path + " took no byte for " + std::to_string(options.stall_timeout_ms / 1000) + " s";
             break;
         }
-        failure = "cannot write " + path + ": " + (written == 0 ? std::string("nothing taken") : system_reason(errno));
+        failure = "cannot write " + path + ": " +
+                  (written == 0 ? std::string("nothing taken") : system_reason(errno));
         break;
     }
     if (!failure.empty()) {

@@ -59,7 +59,8 @@ TEST(Undelivered, EveryPrintoutThatCannotArriveIsKeptAndNamedOnStandardError) {
          "(cannot open /nonexistent/dir/x.pcl: No such file or directory)"},
         {"a file the system keeps read-only", "/proc/version", "(cannot "},
         {"a folder in the file's place", folder, "Is a directory)"},
-        {"a FIFO nobody reads: refused at once, the program does not hang", fifo, "(no program reads from " + fifo},
+        {"a FIFO nobody reads: refused at once, the program does not hang", fifo,
+         "(no program reads from " + fifo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
