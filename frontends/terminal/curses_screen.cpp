@@ -4,11 +4,13 @@
 #include <curses.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
 #include "frontends/terminal/tty_io.h"
 #include "platform/cp437.h"
+#include "platform/fonts.h"
 
 namespace vpc::terminal {
 
@@ -45,6 +47,44 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
     return lines;
 }
 
+// A character that leaves its cell the background colour: space, code 0, 255 and any
+// other glyph without a lit pixel. The background alone is not worth the message:
+// the form's margin is a blank light grey row, its box's shadow blank black cells.
+bool blank(const Cell& cell) {
+    const auto& glyph = vpc::font_8x16[cell.ch];
+    return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; });
+}
+
+struct Extent {
+    int columns = 0;
+    int rows = 0;
+};
+
+// The smallest top-left part of the screen that holds every cell showing something,
+// and the cursor unless it is hidden. Most terminals open at 80 x 24, and the
+// program's screens leave row 25 blank.
+Extent used_extent(const TextScreen& text) {
+    Extent extent;
+    for (int row = 1; row <= text_rows; ++row)
+        for (int column = text_columns; column > extent.columns; --column)
+            if (!blank(text.at(column, row))) {
+                extent.columns = column;
+                extent.rows = row;
+                break;
+            }
+    for (int row = extent.rows + 1; row <= text_rows; ++row)
+        for (int column = 1; column <= text_columns; ++column)
+            if (!blank(text.at(column, row))) {
+                extent.rows = row;
+                break;
+            }
+    if (text.cursor_shape != CursorShape::hidden) {
+        extent.columns = std::max(extent.columns, text.cursor_column);
+        extent.rows = std::max(extent.rows, text.cursor_row);
+    }
+    return extent;
+}
+
 }  // namespace
 
 CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& terminal_type) {
@@ -75,6 +115,9 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
     if (const char* style = tigetstr(const_cast<char*>("Ss"));
         style != nullptr && style != reinterpret_cast<char*>(-1))
         cursor_style_ = style;
+    if (const char* f1 = tigetstr(const_cast<char*>("kf1"));
+        f1 != nullptr && f1 != reinterpret_cast<char*>(-1))
+        f1_sequence_ = f1;
     const WindowSize size = window_size_of(output_fd);
     set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
 }
@@ -146,16 +189,22 @@ void CursesScreen::send_cursor_style(int style) {
 }
 
 void CursesScreen::show_text(const TextScreen& text) {
-    if (!fits_text()) {
-        show_too_small();
-        return;
+    const bool whole = columns_ >= text_columns && rows_ >= text_rows;
+    if (!whole) {
+        const Extent used = used_extent(text);
+        if (used.columns > columns_ || used.rows > rows_) {
+            show_too_small();
+            return;
+        }
     }
     // Everything is put into ncurses' picture of the screen; ncurses compares it with
     // what the terminal shows and sends the difference.
     const bool redraw = shown_ != Shown::text;
     if (redraw) werase(stdscr);
-    for (int row = 1; row <= text_rows; ++row) {
-        for (int column = 1; column <= text_columns; ++column) {
+    const int last_row = std::min(rows_, text_rows);
+    const int last_column = std::min(columns_, text_columns);
+    for (int row = 1; row <= last_row; ++row) {
+        for (int column = 1; column <= last_column; ++column) {
             const Cell& cell = text.at(column, row);
             Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
             if (!redraw && cell == shown) continue;
@@ -165,7 +214,8 @@ void CursesScreen::show_text(const TextScreen& text) {
     }
     shown_ = Shown::text;
     set_cursor(text.cursor_shape);
-    wmove(stdscr, text.cursor_row - 1, text.cursor_column - 1);
+    // A hidden cursor may stand in a row that was cut off.
+    wmove(stdscr, std::min(text.cursor_row, last_row) - 1, std::min(text.cursor_column, last_column) - 1);
     wrefresh(stdscr);
 }
 

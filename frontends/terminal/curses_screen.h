@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's cells through ncursesw: the 80x25 text screen in the top-left corner,
-// the message when the terminal is too small, symbol art. ncurses keeps what the
+// cut to a smaller terminal where only blank rows and columns are lost, the message
+// when more would be, symbol art. ncurses keeps what the
 // terminal shows and sends only the cells that changed.
 #include <array>
 #include <cstdio>
@@ -28,9 +29,14 @@ public:
     int columns() const noexcept { return columns_; }
     int rows() const noexcept { return rows_; }
     ColourDepth depth() const noexcept { return depth_; }
-    bool fits_text() const noexcept { return columns_ >= text_columns && rows_ >= text_rows; }
+    // What the terminal type's F1 sends (terminfo kf1), empty when it does not say.
+    const std::string& f1_sequence() const noexcept { return f1_sequence_; }
+    // False while the message stands in for the text screen: keys typed then were
+    // typed at a screen nobody could see.
+    bool text_visible() const noexcept { return shown_ != Shown::message; }
 
-    // The text screen, or the message asking for a larger terminal.
+    // The text screen, or the message asking for a larger terminal while the terminal
+    // would cut off a cell that shows something or the visible cursor.
     void show_text(const TextScreen& text);
     void show_symbols(const SymbolPicture& art);
     // An empty screen, cursor hidden, everything sent: an image is written next.
@@ -56,6 +62,7 @@ private:
     int rows_ = 0;
     ColourDepth depth_ = ColourDepth::none;
     std::string cursor_style_;  // terminfo Ss, the cursor shape, when the terminal has it
+    std::string f1_sequence_;
 
     enum class Shown { nothing, text, message, other };
     Shown shown_ = Shown::nothing;

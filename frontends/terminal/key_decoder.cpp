@@ -76,6 +76,20 @@ std::optional<Key> letter_key(char final) {
     }
 }
 
+// "ESC O" and a letter: F1 to F4 everywhere, F5 to F12 as well where the keyboard has
+// VT100 function keys (PuTTY's VT100+ mode, the Mach console). F9 takes "ESC O X" from
+// the application keypad's "=", which the form refuses anyway.
+std::optional<Key> ss3_function_key(char final) {
+    if (final >= 'P' && final <= 'Z') return static_cast<Key>(static_cast<int>(Key::f1) + (final - 'P'));
+    if (final == '[') return Key::f12;
+    return std::nullopt;
+}
+
+// The SCO console's "ESC [" and one character: F1 to F12, then with Shift, with Ctrl,
+// with Ctrl and Shift, in this order.
+constexpr std::string_view sco_function_keys = "MNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@[\\]^_`{";
+constexpr int sco_modifiers[] = {1, 2, 5, 6};
+
 // The numeric keypad in application mode sends "ESC O" and a letter for each key.
 std::optional<int> keypad_character(char final) {
     if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
@@ -125,6 +139,10 @@ constexpr std::string_view paste_end = "\x1b[201~";
 constexpr std::size_t longest_sequence = 64;
 
 }  // namespace
+
+FunctionKeys function_keys_of(std::string_view kf1) {
+    return kf1 == "\x1b[M" ? FunctionKeys::sco : FunctionKeys::vt;
+}
 
 std::vector<int> KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
     std::vector<int> keys;
@@ -208,6 +226,16 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
 }
 
 std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::vector<int>& keys) {
+    // No SCO console sends the Linux console's "ESC [ [ A", which is Ctrl-Shift-F6 there.
+    if (function_keys_ == FunctionKeys::sco && input.size() >= 3) {
+        const std::size_t index = sco_function_keys.find(input[2]);
+        // "ESC [ Z" is Shift-Tab there too, as terminfo's kcbt says.
+        if (index != std::string_view::npos && input[2] != 'Z') {
+            emit_key(static_cast<Key>(static_cast<int>(Key::f1) + static_cast<int>(index % 12)),
+                     sco_modifiers[index / 12], keys);
+            return 3;
+        }
+    }
     // The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
     if (input.size() >= 3 && input[2] == '[') {
         if (input.size() < 4) {
@@ -319,6 +347,8 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
         emit_key(arrows[final - 'a'], 5, keys);
     } else if (const auto key = letter_key(final)) {
         emit_key(*key, modifier, keys);
+    } else if (const auto function_key = ss3_function_key(final)) {
+        emit_key(*function_key, modifier, keys);
     } else if (const auto character = keypad_character(final); character && modifier == 1) {
         keys.push_back(*character);
     } else if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) == 0x7F) {

@@ -12,8 +12,20 @@
 
 namespace vpc::terminal {
 
+// What "ESC [ M" starts. Everywhere but on SCO consoles it is an X10 mouse report, which
+// terminals send even unasked when an earlier program left mouse reporting on. The SCO
+// console keyboard (PuTTY's SCO mode, FreeBSD's syscons, terminfo cons25, putty-sco,
+// xterm-sco, scoansi) sends F1 to F12 as "ESC [ M" to "ESC [ X"; its terminal types
+// report the mouse otherwise (as "ESC [ <" or "ESC [ > M"), or not at all.
+enum class FunctionKeys { vt, sco };
+
+// The family a terminal type's keys belong to, from its terminfo F1 (kf1).
+FunctionKeys function_keys_of(std::string_view kf1);
+
 class KeyDecoder {
 public:
+    explicit KeyDecoder(FunctionKeys function_keys = FunctionKeys::vt) : function_keys_(function_keys) {}
+
     // A lone Escape is told from the start of a sequence by the silence after it. Terminals
     // send a key's sequence in one write, so even over ssh its bytes arrive together.
     static constexpr int escape_timeout_ms = 50;
@@ -40,6 +52,7 @@ private:
     std::size_t decode_utf8(std::string_view input, bool timed_out, std::vector<int>& keys) const;
     std::size_t skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys);
 
+    FunctionKeys function_keys_;
     std::string pending_;
     int pending_age_ms_ = 0;
     bool in_paste_ = false;

@@ -32,6 +32,7 @@ TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int o
       input_fd_(input_fd),
       output_fd_(output_fd),
       screen_(input_fd, output_fd, terminal_type_of(environment)),
+      decoder_(function_keys_of(screen_.f1_sequence())),
       last_feed_ms_(monotonic_ms()) {
     // The answers are only needed to choose among images.
     if (image_setting == ImageSetting::automatic || image_setting == ImageSetting::sixel ||
@@ -109,7 +110,7 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
             held_.clear();
             return;
         }
-        if (in_graphics_ || screen_.fits_text())
+        if (in_graphics_ || screen_.text_visible())
             for (std::size_t k = i; k < i + length; ++k) held_.push_back(static_cast<std::uint8_t>(keys[k]));
         i += length - 1;
     }

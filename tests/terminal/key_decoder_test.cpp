@@ -1,6 +1,10 @@
 #include "frontends/terminal/key_decoder.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -218,6 +222,97 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
     EXPECT_EQ(decoder.text_area(), (PixelSize{480, 325}));
+}
+
+}  // namespace
+}  // namespace vpc::terminal
+
+namespace vpc::terminal {
+namespace {
+
+// What the terminfo database (ncurses-term's entries included) says a terminal type's
+// key sends, through tput: the strings programs built on terminfo see.
+std::optional<std::string> terminfo_key(const std::string& type, const std::string& capability) {
+    const testing::CommandResult result = testing::run({"tput", "-T", type, capability});
+    if (result.status != 0) return std::nullopt;
+    return result.output;
+}
+
+// F1 to F12 of every keyboard family, taken from the terminal types' own entries; the
+// decoder is set up as the front end sets it up, from the type's kf1.
+TEST(KeyDecoder, FunctionKeysOfTheTerminfoDatabase) {
+    struct Case {
+        const char* type;
+        FunctionKeys family;
+        int keys;         // F1 to F<keys> are in the entry
+        int missing = 0;  // but this one
+    };
+    const Case cases[] = {
+        {"xterm", FunctionKeys::vt, 12},
+        {"xterm-256color", FunctionKeys::vt, 12},
+        {"xterm-vt220", FunctionKeys::vt, 12},
+        {"vt220", FunctionKeys::vt, 12, 5},  // its F5 is a local key, Break
+        {"linux", FunctionKeys::vt, 12},
+        {"rxvt", FunctionKeys::vt, 12},
+        {"putty", FunctionKeys::vt, 12},
+        {"tmux-256color", FunctionKeys::vt, 12},
+        {"screen", FunctionKeys::vt, 12},
+        {"putty-vt100", FunctionKeys::vt, 12},  // ESC O P to ESC O [
+        {"mach", FunctionKeys::vt, 10},         // ESC O P to ESC O Y
+        {"mach-color", FunctionKeys::vt, 10},
+        {"putty-sco", FunctionKeys::sco, 12},  // ESC [ M to ESC [ X
+        {"cons25", FunctionKeys::sco, 12},
+        {"xterm-sco", FunctionKeys::sco, 12},
+        {"scoansi", FunctionKeys::sco, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto kf1 = terminfo_key(c.type, "kf1");
+        ASSERT_TRUE(kf1) << "no terminfo entry: is ncurses-term installed?";
+        EXPECT_EQ(function_keys_of(*kf1), c.family);
+        for (int n = 1; n <= c.keys; ++n) {
+            if (n == c.missing) continue;
+            SCOPED_TRACE("F" + std::to_string(n));
+            const auto sequence = terminfo_key(c.type, "kf" + std::to_string(n));
+            ASSERT_TRUE(sequence);
+            const int scan = scan_codes(static_cast<PcKey>(static_cast<int>(PcKey::f1) + n - 1)).plain;
+            EXPECT_EQ(KeyDecoder(function_keys_of(*kf1)).feed(*sequence, 0), (std::vector<int>{0, scan}));
+        }
+    }
+}
+
+// On an SCO console "ESC [ M" is F1 and no mouse report; elsewhere it is the start of
+// one, whatever follows.
+TEST(KeyDecoder, EscBracketMIsF1OnlyOnScoConsoles) {
+    struct Case {
+        const char* name;
+        FunctionKeys family;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"F1, SCO", FunctionKeys::sco, "\x1b[M", {0, 59}},
+        {"F1 then digits typed, SCO", FunctionKeys::sco, "\x1b[M12", {0, 59, '1', '2'}},
+        {"Shift-F1, SCO (kf13)", FunctionKeys::sco, "\x1b[Y", {0, 84}},
+        {"Ctrl-F10, SCO (kf34)", FunctionKeys::sco, "\x1b[t", {0, 103}},
+        {"Ctrl-Shift-F1 has no PC code, SCO", FunctionKeys::sco, "\x1b[w", {refused}},
+        {"Shift-Tab, SCO: its kcbt, not Shift-F2", FunctionKeys::sco, "\x1b[Z", {0, 15}},
+        {"Up, SCO", FunctionKeys::sco, "\x1b[A", {0, 72}},
+        {"an SGR mouse report, SCO", FunctionKeys::sco, "\x1b[<0;12;5M", {}},
+        {"a mouse report, elsewhere", FunctionKeys::vt, "\x1b[M #!", {}},
+        {"a mouse report cut short, elsewhere", FunctionKeys::vt, "\x1b[M", {}},
+        {"F4 as ESC O S, both", FunctionKeys::vt, "\x1bOS", {0, 62}},
+        {"F9 as ESC O X, not the keypad's =", FunctionKeys::vt, "\x1bOX", {0, 67}},
+        {"F10 as ESC O Y", FunctionKeys::vt, "\x1bOY", {0, 68}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder(c.family);
+        std::vector<int> keys = decoder.feed(c.bytes, 0);
+        const std::vector<int> later = decoder.feed("", KeyDecoder::escape_timeout_ms);
+        keys.insert(keys.end(), later.begin(), later.end());
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 }  // namespace

@@ -38,13 +38,16 @@ private:
     int pid_ = 0;
 };
 
+std::string filtresp_path();
+
 // A folder holding the graphics driver file and run.sh, which starts the program and
 // records what the tests check: the terminal's settings before and after (stty-before,
 // stty-after) and the exit status (status). The program gets only PATH, HOME, LANG and
 // the variables given ("NAME=value" words for env; "$TERM" is the terminal's own).
+// program: filtresp unless given.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(const std::string& variables);
+    explicit ProgramFolder(const std::string& variables, const std::string& program = filtresp_path());
     const TempFolder& folder() const { return folder_; }
     std::string script() const { return folder_.file("run.sh"); }
 
@@ -56,7 +59,6 @@ private:
     TempFolder folder_;
 };
 
-std::string filtresp_path();
 std::string shell_quoted(const std::string& text);
 
 struct RgbImage {

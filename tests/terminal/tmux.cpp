@@ -155,8 +155,9 @@ PaneScreen parse_capture(const std::string& captured, int columns, int rows) {
 
 bool tmux_available() { return program_exists("tmux"); }
 
-TmuxRun::TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment)
-    : program_(variables_of(environment)),
+TmuxRun::TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment,
+                 const std::string& program)
+    : program_(variables_of(environment), program),
       socket_("filtresp-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions_started++)),
       columns_(columns),
       rows_(rows) {
@@ -180,6 +181,16 @@ void TmuxRun::send_keys(const std::vector<std::string>& keys) {
 }
 
 void TmuxRun::type(const std::string& text) { tmux({"send-keys", "-t", "main", "-l", text}); }
+
+void TmuxRun::send_bytes(const std::string& bytes) {
+    std::vector<std::string> arguments = {"send-keys", "-t", "main", "-H"};
+    constexpr char digits[] = "0123456789abcdef";
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        arguments.push_back({digits[value >> 4], digits[value & 15]});
+    }
+    tmux(arguments);
+}
 
 void TmuxRun::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});

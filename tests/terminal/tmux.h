@@ -49,7 +49,9 @@ public:
     // Starts the program in a new detached tmux session of columns x rows, in a fresh
     // folder holding the graphics driver file. environment: extra variables for the
     // program, which otherwise gets only PATH, HOME, TERM=tmux-256color and LANG=C.UTF-8.
-    TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment = {});
+    // program: filtresp unless given.
+    TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment = {},
+            const std::string& program = filtresp_path());
     ~TmuxRun();
     TmuxRun(const TmuxRun&) = delete;
     TmuxRun& operator=(const TmuxRun&) = delete;
@@ -58,6 +60,7 @@ public:
 
     void send_keys(const std::vector<std::string>& keys);  // tmux key names: F10, Tab, Enter
     void type(const std::string& text);                    // literal characters
+    void send_bytes(const std::string& bytes);             // as they are, whatever TERM says
     void resize(int columns, int rows);
     PaneScreen capture();
 

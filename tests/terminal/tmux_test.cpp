@@ -25,7 +25,11 @@ constexpr int numerator_column = 27;
 constexpr int denominator_column = 47;
 
 bool form_shown(const PaneScreen& screen) {
-    return screen.rows >= 25 && screen.row_text(4).find("FILTER COEFFICIENTS") != std::string::npos;
+    return screen.rows >= 4 && screen.row_text(4).find("FILTER COEFFICIENTS") != std::string::npos;
+}
+
+bool asks_for_more(const PaneScreen& screen) {
+    return screen.row_text(1).find("at least 80 x 25") != std::string::npos;
 }
 
 // The terminal takes in a screen in parts; the cursor is placed last.
@@ -261,6 +265,95 @@ TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
     const auto after = run.wait_for([&](const PaneScreen& s) { return s == *before; });
     EXPECT_TRUE(after) << "the form changed across the resize:\n" << run.capture().row_text(field_row);
     run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    expect_terminal_restored(run);
+}
+
+// Most terminals open at 80 x 24, as does a tmux window in an 80 x 25 terminal; the
+// program's screens leave row 25 blank, so nothing is missing there.
+TEST_F(Tmux, At80x24TheFormTypingHelpAndF5Work) {
+    TmuxRun full(80, 25);
+    const auto reference = full.wait_for(form_ready);
+    ASSERT_TRUE(reference);
+    TmuxRun run(80, 24);
+    const auto start = run.wait_for(form_ready);
+    ASSERT_TRUE(start) << "the form never appeared:\n" << run.capture().row_text(1);
+    for (int row = 1; row <= 24; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const PaneCell& cell = start->at(column, row);
+            const PaneCell& expected = reference->at(column, row);
+            ASSERT_EQ(cell.ch, expected.ch) << column << "," << row;
+            ASSERT_EQ(cell.background, expected.background) << column << "," << row;
+            ASSERT_EQ(cell.foreground, expected.foreground) << column << "," << row;
+        }
+
+    run.type("2.5");
+    const auto typed =
+        run.wait_for([](const PaneScreen& s) { return s.text(numerator_column, field_row, 3) == "2.5"; });
+    ASSERT_TRUE(typed) << run.capture().row_text(field_row);
+    EXPECT_EQ(typed->cursor_column, numerator_column + 3);
+
+    run.send_keys({"F1"});
+    const auto help = run.wait_for(
+        [](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; });
+    ASSERT_TRUE(help) << "F1 did not open the help:\n" << run.capture().row_text(1);
+    EXPECT_FALSE(asks_for_more(*help));
+    run.send_keys({"Enter"});
+    EXPECT_TRUE(run.wait_for([&](const PaneScreen& s) { return s == *typed; }))
+        << "the form is not back as it was after the help";
+
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_TRUE(run.capture().blank());
+    expect_terminal_restored(run);
+}
+
+// The message stands in only while a row that does not fit shows something: here text
+// and the cursor on row 25, then (after a key) only the hidden cursor.
+TEST_F(Tmux, TextOnTheLastRowAsksForMoreUntilTheRowIsBlank) {
+    TmuxRun run(80, 24, {}, LAST_ROW_PROGRAM);
+    const auto message =
+        run.wait_for([](const PaneScreen& s) { return asks_for_more(s) && !s.cursor_visible; });
+    ASSERT_TRUE(message) << run.capture().row_text(1);
+
+    run.resize(80, 25);
+    const auto whole = run.wait_for([](const PaneScreen& s) {
+        return s.rows == 25 && s.row_text(25).starts_with("text on the last row");
+    });
+    ASSERT_TRUE(whole) << run.capture().row_text(25);
+    EXPECT_EQ(whole->cursor_row, 25);
+    run.resize(80, 24);
+    ASSERT_TRUE(run.wait_for(asks_for_more)) << "row 25 holds text: " << run.capture().row_text(1);
+    run.type("x");  // typed at the message: not for the program
+    run.resize(80, 25);
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.rows == 25 && !asks_for_more(s); }));
+
+    run.type("x");
+    ASSERT_TRUE(
+        run.wait_for([](const PaneScreen& s) { return s.row_text(1).starts_with("row 25 is blank"); }));
+    run.resize(80, 24);
+    const auto cut = run.wait_for(
+        [](const PaneScreen& s) { return s.rows == 24 && s.row_text(1).starts_with("row 25 is blank"); });
+    ASSERT_TRUE(cut) << "a blank last row was not let go:\n" << run.capture().row_text(1);
+    EXPECT_FALSE(cut->cursor_visible);
+    run.type("x");
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    expect_terminal_restored(run);
+}
+
+// The key decoder follows the terminal type's keyboard: with TERM=cons25, "ESC [ M" is F1.
+TEST_F(Tmux, ScoFunctionKeysWhereTheTerminalTypeHasThem) {
+    TmuxRun run(80, 25, {{"TERM", "cons25"}});
+    ASSERT_TRUE(run.wait_for(form_shown)) << run.capture().row_text(4);
+    run.send_bytes("\x1b[M");
+    EXPECT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return s.row_text(5).find("HELP SCREEN") != std::string::npos;
+    })) << "ESC [ M did not open the help";
+    run.send_keys({"Enter"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) {
+        return form_shown(s) && s.row_text(5).find("HELP") == std::string::npos;
+    }));
+    run.send_bytes("\x1b[Q");  // F5
     EXPECT_EQ(run.wait_for_exit(), 0);
     expect_terminal_restored(run);
 }
