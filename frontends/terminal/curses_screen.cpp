@@ -189,8 +189,7 @@ void CursesScreen::send_cursor_style(int style) {
 }
 
 void CursesScreen::show_text(const TextScreen& text) {
-    const bool whole = columns_ >= text_columns && rows_ >= text_rows;
-    if (!whole) {
+    if (!fits_text()) {
         const Extent used = used_extent(text);
         if (used.columns > columns_ || used.rows > rows_) {
             show_too_small();

@@ -31,6 +31,7 @@ public:
     ColourDepth depth() const noexcept { return depth_; }
     // What the terminal type's F1 sends (terminfo kf1), empty when it does not say.
     const std::string& f1_sequence() const noexcept { return f1_sequence_; }
+    bool fits_text() const noexcept { return columns_ >= text_columns && rows_ >= text_rows; }  // all 80 x 25
     // False while the message stands in for the text screen: keys typed then were
     // typed at a screen nobody could see.
     bool text_visible() const noexcept { return shown_ != Shown::message; }
