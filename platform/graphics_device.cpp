@@ -68,6 +68,9 @@ internal::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom
 
 Graphics::Graphics() noexcept = default;
 
+Graphics::Graphics(std::vector<std::string> driver_directories) noexcept
+    : driver_directories_(std::move(driver_directories)) {}
+
 bool Graphics::refuse_unless_active() noexcept {
     if (!active_) result_ = not_initialized;
     return !active_;
@@ -87,7 +90,13 @@ void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodri
         if (graphdriver != nullptr) *graphdriver = error;
     };
     if (driver != DETECT && driver != vga_driver) return fail(not_detected);
-    const DriverLoad load = load_driver_file(pathtodriver);
+    // Only a file that is missing sends the search on: one that is there but broken is
+    // what the person put in that folder, and is reported as such.
+    DriverLoad load = load_driver_file(pathtodriver);
+    for (const std::string& directory : driver_directories_) {
+        if (load.error != file_not_found) break;
+        load = load_driver_file(directory.c_str());
+    }
     if (load.error != no_error) return fail(load.error);
     const GraphicsMode* mode = nullptr;
     if (driver == DETECT) {

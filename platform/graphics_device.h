@@ -25,6 +25,8 @@ std::optional<std::vector<GraphicsMode>> parse_driver_file(std::string_view text
 class Graphics {
 public:
     Graphics() noexcept;
+    // driver_directories: searched in order after the folder initgraph is given.
+    explicit Graphics(std::vector<std::string> driver_directories) noexcept;
 
     bool active() const noexcept { return active_; }
     const Framebuffer& framebuffer() const noexcept { return framebuffer_; }
@@ -66,6 +68,7 @@ private:
     bool refuse_unless_active() noexcept;
     void changed(bool pixels_changed) noexcept;
 
+    std::vector<std::string> driver_directories_;
     bool active_ = false;
     Framebuffer framebuffer_;
     std::uint64_t version_ = 1;

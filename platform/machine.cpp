@@ -11,6 +11,7 @@ Machine::Machine(Frontend& frontend, const Settings& settings, std::unique_ptr<P
     : frontend_(frontend),
       speaker_(frontend),
       console_(speaker_),
+      graphics_(settings.driver_directories),
       printer_(std::move(printer), settings.printer.keep_path,
                [&frontend](const PrintOutcome& outcome) { frontend.printout(outcome); }) {}
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vpc {
 
@@ -41,6 +42,9 @@ struct PrinterSetting {
 
 struct Settings {
     PrinterSetting printer;
+    // Where initgraph looks for the driver file when the folder the program names has
+    // none: the installation's data folder, which the front end knows.
+    std::vector<std::string> driver_directories{};
 };
 
 struct SettingsResult {

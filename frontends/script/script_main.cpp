@@ -9,55 +9,36 @@
 #include <string_view>
 #include <system_error>
 
+#include "frontends/common/launch.h"
+#include "frontends/common/type_ahead.h"
+#include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
 #include "frontends/script/script_frontend.h"
 #include "platform/machine.h"
-#include "platform/settings.h"
 
 namespace script {
 namespace {
 
-constexpr const char* usage =
-    "usage: filtresp-script (--keys \"KEYS\" | --key-file FILE) [--dump-dir DIR] [--text-pictures]\n";
-
-struct CommandLine {
-    std::optional<std::string> keys;
-    std::optional<std::string> key_file;
-    std::string dump_dir = "dumps";
-    bool text_pictures = false;  // text screens as PNG too, for docs
+const frontend_common::ProgramText program_text{
+    "filtresp-script",
+    "[TYPE-AHEAD] (--keys KEYS | --key-file FILE) [--dump-dir DIR]\n"
+    "                       [--text-pictures]\n"
+    "       filtresp-script TYPE-AHEAD --out DIR",
+    "filtresp without a screen. With --out: the filter typed ahead plotted and printed, the\n"
+    "pictures, printouts and response.csv written to DIR. Otherwise: the keys of a key script\n"
+    "typed after the type-ahead, and the screen written out before every key (for tests).",
+    {
+        {"--out", "DIR", "batch: the plots, printouts and response.csv into DIR"},
+        {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
+        {"--key-file", "FILE", "the same, from a file"},
+        {"--dump-dir", "DIR", "where the screens go (default dumps)"},
+        {"--text-pictures", "", "each text screen as a PNG too"},
+    },
+    {},
+    "with --out, printout-magnitude.pcl and printout-phase.pcl in DIR\n"
+    "(FILTRESP_PRINTER is not used then); otherwise F1 appends to prn.pcl in the current\n"
+    "folder, or to FILTRESP_PRINTER.\n",
 };
-
-std::optional<CommandLine> parse_command_line(int argc, char** argv, std::string& error) {
-    CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        std::string* target = nullptr;
-        std::string value;
-        if (option == "--text-pictures") {
-            line.text_pictures = true;
-            continue;
-        }
-        if (option == "--keys" || option == "--key-file" || option == "--dump-dir") {
-            if (i + 1 == argc) {
-                error = std::string(option) + " needs a value";
-                return std::nullopt;
-            }
-            value = argv[++i];
-        } else {
-            error = "unknown argument '" + std::string(option) + "'";
-            return std::nullopt;
-        }
-        if (option == "--keys") target = &line.keys.emplace();
-        if (option == "--key-file") target = &line.key_file.emplace();
-        if (option == "--dump-dir") target = &line.dump_dir;
-        *target = std::move(value);
-    }
-    if (line.keys.has_value() == line.key_file.has_value()) {
-        error = "give the keys with exactly one of --keys and --key-file";
-        return std::nullopt;
-    }
-    return line;
-}
 
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -84,50 +65,89 @@ void remove_old_dumps(const std::filesystem::path& dir) {
             std::filesystem::remove(entry.path(), ignored);
 }
 
-int fail(const std::string& message, bool with_usage) {
+int fail(const std::string& message) {
     std::fprintf(stderr, "filtresp-script: %s\n", message.c_str());
-    if (with_usage) std::fputs(usage, stderr);
     return usage_status;
+}
+
+bool make_folder(const std::string& dir, const char* what, std::string& error) {
+    std::error_code failure;
+    std::filesystem::create_directories(dir, failure);
+    if (failure) error = std::string("cannot make the ") + what + " " + dir + ": " + failure.message();
+    return !failure;
+}
+
+int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (*program)()) {
+    for (const char* other : {"--keys", "--key-file", "--dump-dir", "--text-pictures"})
+        if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
+    if (launch.line.type_ahead.empty())
+        return fail("--out needs the filter: --coefficients FILE, --again or --type KEYS");
+    std::string error;
+    if (!make_folder(out_dir, "output folder", error)) return fail(error);
+
+    // The printer port writes both printouts here; they are split when the run is over.
+    const std::filesystem::path printer_file = std::filesystem::path(out_dir) / "printout.pcl.part";
+    std::error_code ignored;
+    std::filesystem::remove(printer_file, ignored);
+    launch.settings.printer = vpc::PrinterSetting{};
+    launch.settings.printer.target = printer_file.string();
+    launch.settings.printer.keep_path = (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
+
+    BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file);
+    frontend_common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
+    vpc::Machine machine(frontend, launch.settings);
+    const vpc::MachineScope scope(machine);
+    const int status = program();
+    machine.printer().flush();
+    return batch.finish(status);
 }
 
 }  // namespace
 
 int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
-    std::string error;
-    const auto line = parse_command_line(argc, argv, error);
-    if (!line) return fail(error, true);
+    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    if (!start.launch) return start.status;
+    frontend_common::Launch& launch = *start.launch;
+    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, program);
 
-    const vpc::SettingsResult settings = vpc::settings_from(vpc::environment_of(envp));
-    if (!settings.settings) return fail(settings.error, false);
+    const auto* keys_option = launch.line.find("--keys");
+    const auto* key_file = launch.line.find("--key-file");
+    if (keys_option != nullptr && key_file != nullptr)
+        return fail("give the keys with one of --keys and --key-file");
+    if (keys_option == nullptr && key_file == nullptr && launch.line.type_ahead.empty())
+        return fail("give the keys with --keys or --key-file, or a filter to type ahead");
 
-    std::optional<std::string> script = line->keys;
-    if (line->key_file) {
-        script = read_file(*line->key_file);
-        if (!script) return fail("cannot read the key file " + *line->key_file, false);
+    std::optional<std::string> script = keys_option != nullptr ? keys_option->value : std::string();
+    if (key_file != nullptr) {
+        script = read_file(key_file->value);
+        if (!script) return fail("cannot read the key file " + key_file->value);
     }
     KeyScriptResult keys = parse_key_script(*script);
-    if (!keys.keys) return fail(keys.error, false);
+    if (!keys.keys) return fail(keys.error);
+    // Typed ahead here means first in the script, so those keys have their dumps too.
+    std::vector<Key> all = std::move(launch.type_ahead);
+    all.insert(all.end(), keys.keys->begin(), keys.keys->end());
 
-    std::error_code failure;
-    std::filesystem::create_directories(line->dump_dir, failure);
-    if (failure)
-        return fail("cannot make the dump folder " + line->dump_dir + ": " + failure.message(), false);
-    remove_old_dumps(line->dump_dir);
+    const auto* dump_option = launch.line.find("--dump-dir");
+    const std::string dump_dir = dump_option != nullptr ? dump_option->value : "dumps";
+    std::string error;
+    if (!make_folder(dump_dir, "dump folder", error)) return fail(error);
+    remove_old_dumps(dump_dir);
 
-    std::optional<ScriptFrontend> frontend;
-    std::optional<vpc::Machine> machine;
+    std::optional<ScriptFrontend> script_frontend;
     try {
-        frontend.emplace(std::move(*keys.keys), line->dump_dir, line->text_pictures);
-        machine.emplace(*frontend, *settings.settings);
+        script_frontend.emplace(std::move(all), dump_dir, launch.line.find("--text-pictures") != nullptr);
     } catch (const std::exception& e) {
-        return fail(e.what(), false);
+        return fail(e.what());
     }
-    const vpc::MachineScope scope(*machine);
+    frontend_common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
+    vpc::Machine machine(frontend, launch.settings);
+    const vpc::MachineScope scope(machine);
     const int status = program();
-    machine->present();
-    frontend->write_final_dump(machine->display());
-    machine->printer().flush();
-    frontend->report_printouts();
+    machine.present();
+    script_frontend->write_final_dump(machine.display());
+    machine.printer().flush();
+    script_frontend->report_printouts();
     return status;
 }
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/common/launch.h"
+#include "frontends/common/type_ahead.h"
 #include "frontends/terminal/image_kind.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/machine.h"
-#include "platform/settings.h"
 #include "program/filtresp.h"
 
 namespace {
@@ -33,12 +34,24 @@ void use_utf8_characters() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+const frontend_common::ProgramText program_text{
+    "filtresp",
+    "[--type KEYS] [--coefficients FILE | --again]",
+    "The frequency response of a digital filter of order up to 10, in this terminal: type the\n"
+    "coefficients into the form, F10 plots the magnitude, Enter the phase.",
+    {},
+    "  FILTRESP_IMAGE        how graphics are shown: auto (default), sixel, kitty or symbols\n"
+    "  TERM                  the terminal's type; it must place the cursor\n",
+};
+
 }  // namespace
 
-int main(int, char**, char** envp) {
-    const vpc::Environment environment = vpc::environment_of(envp);
-    const vpc::SettingsResult settings = vpc::settings_from(environment);
-    if (!settings.settings) return refuse(settings.error);
+int main(int argc, char** argv, char** envp) {
+    // Before the terminal is looked at: --help and a wrong argument need none.
+    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    if (!start.launch) return start.status;
+    const frontend_common::Launch& launch = *start.launch;
+    const vpc::Environment& environment = launch.environment;
     const vpc::terminal::ImageSettingResult image = vpc::terminal::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
@@ -52,16 +65,17 @@ int main(int, char**, char** envp) {
     std::string undelivered;  // said once the terminal is back to normal
     try {
         vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
-        vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment,
+        vpc::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
                                                  *image.setting);
-        vpc::Machine machine(frontend, *settings.settings);
+        frontend_common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
+        vpc::Machine machine(frontend, launch.settings);
         const vpc::MachineScope scope(machine);
         status = filtresp::main();
         // The program's last screen, for terminals without an alternate screen (the
         // Linux console), where it stays after the program.
         machine.present();
         machine.printer().flush();
-        undelivered = frontend.undelivered_line();
+        undelivered = terminal.undelivered_line();
     } catch (const std::exception& error) {
         return refuse(error.what());
     }

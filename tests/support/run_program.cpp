@@ -190,13 +190,21 @@ ProgramRun run_program(const RunOptions& options) {
     switch (options.driver) {
         case DriverFile::standard: fs::copy_file(build_dir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI"); break;
         case DriverFile::given: write_whole_file(dir.path() / "EGAVGA.BGI", options.driver_text); break;
-        case DriverFile::none: break;
+        case DriverFile::none:
+        case DriverFile::installation: break;
     }
-    const fs::path program = options.program.empty() ? build_dir / "filtresp-script" : options.program;
+    fs::path program = options.program.empty() ? build_dir / "filtresp-script" : options.program;
+    if (options.driver == DriverFile::none) {
+        fs::create_directory(dir.path() / "elsewhere");
+        fs::copy_file(program, dir.path() / "elsewhere" / program.filename());
+        program = dir.path() / "elsewhere" / program.filename();
+    }
     ProgramRun run;
     run.dir = dir.path();
-    Child child =
-        start(program, {"--keys", options.keys, "--dump-dir", "dumps"}, options.environment, dir.path());
+    std::vector<std::string> arguments = options.arguments;
+    if (options.script_keys)
+        arguments.insert(arguments.end(), {"--keys", options.keys, "--dump-dir", "dumps"});
+    Child child = start(program, arguments, options.environment, dir.path());
     collect(child, options.timeout_ms, run);
     read_results(dir.path(), options, run);
     return run;

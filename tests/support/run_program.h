@@ -15,10 +15,15 @@
 
 namespace test_support {
 
-enum class DriverFile { standard, given, none };
+// Where the graphics driver file lies. none: in neither the run folder nor the
+// installation: the program runs as a copy outside the build, whose installation has
+// none. installation: not in the run folder, only in the build folder, the build's own.
+enum class DriverFile { standard, given, none, installation };
 
 struct RunOptions {
     std::string keys{};                        // a key script: "1 Down 1 Tab 1 F10 Enter Enter"
+    std::vector<std::string> arguments{};      // before --keys: type-ahead, --out ...
+    bool script_keys = true;                   // pass --keys and --dump-dir dumps
     DriverFile driver = DriverFile::standard;  // standard: the build's EGAVGA.BGI
     std::string driver_text{};                 // EGAVGA.BGI's content for DriverFile::given
     vpc::Environment environment{};            // the child's whole environment

@@ -1,12 +1,13 @@
-#include "frontends/script/key_script.h"
+#include "frontends/common/key_script.h"
 
 #include <array>
 #include <charconv>
 #include <optional>
+#include <string>
 
 #include "platform/pc_keys.h"
 
-namespace script {
+namespace frontend_common {
 namespace {
 
 // Keys with a character code of their own; the extended keys come from the PC's table.
@@ -95,4 +96,50 @@ KeyScriptResult parse_key_script(std::string_view text) {
     return {std::move(keys), {}};
 }
 
-}  // namespace script
+namespace {
+
+// Runs of these are joined into one token: no key name is made of them, so the token
+// reads back as the same characters.
+bool joins(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
+
+std::string raw_byte(std::uint8_t byte) {
+    char digits[4];
+    const auto end = std::to_chars(digits, digits + sizeof digits, byte).ptr;
+    return "#" + std::string(digits, end);
+}
+
+std::string token_of(const Key& key) {
+    if (key.size() == 2 && key[0] == 0) {
+        for (const vpc::ScanCodes& named : vpc::scan_code_table)
+            if (named.plain == key[1]) return std::string(named.name);
+        return raw_byte(0) + " " + raw_byte(key[1]);
+    }
+    std::string token;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const std::uint8_t byte = key[i];
+        std::string one;
+        for (const CharacterKey& named : character_keys)
+            if (key.size() == 1 && named.code == byte) one = named.name;
+        // A lone letter is no key name either, but '#' would start a raw byte.
+        if (one.empty())
+            one = byte > 32 && byte < 127 && byte != '#' ? std::string(1, char(byte)) : raw_byte(byte);
+        token += (i == 0 ? "" : " ") + one;
+    }
+    return token;
+}
+
+}  // namespace
+
+std::string key_script_of(const std::vector<Key>& keys) {
+    std::string script;
+    bool joining = false;
+    for (const Key& key : keys) {
+        const bool joinable = key.size() == 1 && joins(key[0]);
+        if (!script.empty() && !(joining && joinable)) script += ' ';
+        script += token_of(key);
+        joining = joinable;
+    }
+    return script;
+}
+
+}  // namespace frontend_common

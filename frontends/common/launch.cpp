@@ -1,0 +1,103 @@
+#include "frontends/common/launch.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "frontends/common/coefficient_file.h"
+#include "frontends/common/state_file.h"
+
+namespace frontend_common {
+namespace {
+
+constexpr std::uintmax_t max_coefficient_file_bytes = 64 * 1024;
+
+int refuse(std::string_view name, const std::string& message) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), message.c_str());
+    return usage_status;
+}
+
+std::optional<std::string> read_small_file(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot read " + path + ": " + ec.message();
+        return std::nullopt;
+    }
+    if (size > max_coefficient_file_bytes) {
+        error = path + ": too large for a coefficient file";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace
+
+TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
+                                const std::optional<std::filesystem::path>& state_file) {
+    std::vector<Key> keys;
+    for (const TypeAheadSource& source : sources) {
+        std::vector<Key> more;
+        if (source.kind == TypeAheadKind::keys) {
+            KeyScriptResult parsed = parse_key_script(source.value);
+            if (!parsed.keys) return {std::nullopt, "--type: " + parsed.error};
+            more = std::move(*parsed.keys);
+        } else if (source.kind == TypeAheadKind::coefficients) {
+            std::string error;
+            const std::optional<std::string> text = read_small_file(source.value, error);
+            if (!text) return {std::nullopt, "--coefficients: " + error};
+            const CoefficientsResult parsed = parse_coefficients(source.value, *text);
+            if (!parsed.coefficients) return {std::nullopt, parsed.error};
+            more = keys_of(*parsed.coefficients);
+        } else {
+            if (!state_file)
+                return {std::nullopt, "--again: neither XDG_STATE_HOME nor HOME names a folder for the state"};
+            StateResult state = read_state_file(*state_file);
+            if (!state.keys) return {std::nullopt, state.error};
+            more = std::move(*state.keys);
+        }
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+    return {std::move(keys), {}};
+}
+
+LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text) {
+    ParseResult parsed = parse_command_line(argc, argv, text);
+    if (!parsed.line) {
+        if (!parsed.error.empty()) return {std::nullopt, refuse(text.name, parsed.error)};
+        // A closed or full standard output is a failure --help must not hide.
+        const bool written = std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout) == parsed.out.size();
+        return {std::nullopt, written && std::fflush(stdout) == 0 ? parsed.status : 1};
+    }
+
+    Launch launch;
+    launch.line = std::move(*parsed.line);
+    launch.environment = vpc::environment_of(envp);
+    vpc::SettingsResult settings = vpc::settings_from(launch.environment);
+    if (!settings.settings) return {std::nullopt, refuse(text.name, settings.error)};
+    launch.settings = std::move(*settings.settings);
+    if (const auto data_dir = installation_data_dir()) launch.settings.driver_directories.push_back(data_dir->string());
+
+    launch.state_file = state_file_path(launch.environment);
+    TypeAheadResult keys = load_type_ahead(launch.line.type_ahead, launch.state_file);
+    if (!keys.keys) return {std::nullopt, refuse(text.name, keys.error)};
+    launch.type_ahead = std::move(*keys.keys);
+    return {std::move(launch), 0};
+}
+
+std::optional<std::filesystem::path> installation_data_dir() {
+    std::error_code ec;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const std::filesystem::path bin_dir = executable.parent_path();
+    if (std::filesystem::equivalent(bin_dir, FILTRESP_BUILD_DIR, ec)) return bin_dir;
+    return (bin_dir / FILTRESP_RELATIVE_DATA_DIR).lexically_normal();
+}
+
+}  // namespace frontend_common

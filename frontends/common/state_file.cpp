@@ -1,0 +1,104 @@
+#include "frontends/common/state_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/fd_io.h"
+
+namespace frontend_common {
+namespace {
+
+constexpr std::string_view state_magic = "filtresp form keys 1";
+constexpr std::uintmax_t max_state_bytes = 64 * 1024;  // a form takes a few hundred keys
+constexpr std::uint8_t f10_scan_code = 68;
+
+}  // namespace
+
+std::optional<std::filesystem::path> state_file_path(const vpc::Environment& environment) {
+    // Relative values are to be ignored, so a state home never depends on the folder
+    // the program happens to start in.
+    const auto state_home = environment.find("XDG_STATE_HOME");
+    if (state_home != environment.end() && !state_home->second.empty() && state_home->second[0] == '/')
+        return std::filesystem::path(state_home->second) / "filtresp" / "form-keys";
+    const auto home = environment.find("HOME");
+    if (home != environment.end() && !home->second.empty() && home->second[0] == '/')
+        return std::filesystem::path(home->second) / ".local" / "state" / "filtresp" / "form-keys";
+    return std::nullopt;
+}
+
+StateResult read_state_file(const std::filesystem::path& path) {
+    const std::string where = path.string();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {std::nullopt, "--again: no earlier run to type again (" + where + " does not exist)"};
+    if (!std::filesystem::is_regular_file(status))
+        return {std::nullopt, "--again: " + where + " is damaged: not a file"};
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > max_state_bytes)
+        return {std::nullopt, "--again: " + where + " is damaged: larger than a form's keys can be"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {std::nullopt, "--again: cannot read " + where + ": " + std::strerror(errno)};
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return {std::nullopt, "--again: cannot read " + where};
+
+    const auto newline = text.find('\n');
+    if (newline == std::string::npos || std::string_view(text).substr(0, newline) != state_magic)
+        return {std::nullopt, "--again: " + where + " is damaged: its first line is not '" +
+                                  std::string(state_magic) + "'"};
+    KeyScriptResult keys = parse_key_script(std::string_view(text).substr(newline + 1));
+    if (!keys.keys) return {std::nullopt, "--again: " + where + " is damaged: " + keys.error};
+    return {std::move(keys.keys), {}};
+}
+
+std::string state_file_text(const std::vector<Key>& keys) {
+    return std::string(state_magic) + "\n" + key_script_of(keys) + "\n";
+}
+
+bool write_state_file(const std::filesystem::path& path, const std::vector<Key>& keys) noexcept {
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) return false;
+        std::string temporary = path.string() + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = vpc::write_all(fd, state_file_text(keys));
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    } catch (...) {
+        // Only allocation can throw here; the run goes on without its state.
+        return false;
+    }
+}
+
+bool FormKeyRecorder::feed(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count && !finished_; ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (after_zero_) {
+            after_zero_ = false;
+            if (byte == f10_scan_code) {
+                keys_.pop_back();
+                finished_ = true;
+                return true;
+            }
+            keys_.back().push_back(byte);
+            continue;
+        }
+        keys_.push_back(Key{byte});
+        after_zero_ = byte == 0;
+    }
+    return false;
+}
+
+}  // namespace frontend_common

@@ -1,0 +1,47 @@
+#pragma once
+// What --again types: the keys typed on the form in the last run, up to its F10, kept in
+// $XDG_STATE_HOME/filtresp/form-keys (~/.local/state/filtresp/form-keys without it). The
+// file is a key script after one line that names it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/common/key_script.h"
+#include "platform/settings.h"
+
+namespace frontend_common {
+
+// Empty when the environment names no home for it (neither XDG_STATE_HOME nor HOME).
+std::optional<std::filesystem::path> state_file_path(const vpc::Environment& environment);
+
+struct StateResult {
+    std::optional<std::vector<Key>> keys;
+    std::string error;  // one line: missing, unreadable or damaged, with the path
+};
+
+StateResult read_state_file(const std::filesystem::path& path);
+
+std::string state_file_text(const std::vector<Key>& keys);
+
+// Through a new file renamed over the old one, so a reader never meets half a file and a
+// FIFO or a link planted at the path is replaced, never written through. False when it
+// could not be kept; nothing else happens then.
+bool write_state_file(const std::filesystem::path& path, const std::vector<Key>& keys) noexcept;
+
+// Turns the keys a run hands the program into the keys typed on its form: everything
+// before the first F10, which then ends the recording.
+class FormKeyRecorder {
+public:
+    // True once, when these bytes hold the F10 that ends the form.
+    bool feed(const std::uint8_t* bytes, std::size_t count);
+    const std::vector<Key>& keys() const noexcept { return keys_; }
+    bool finished() const noexcept { return finished_; }
+
+private:
+    std::vector<Key> keys_;
+    bool after_zero_ = false;  // the last byte was the 0 before a scan code
+    bool finished_ = false;
+};
+
+}  // namespace frontend_common

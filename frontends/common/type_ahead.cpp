@@ -1,0 +1,40 @@
+#include "frontends/common/type_ahead.h"
+
+#include <cstdlib>
+
+namespace frontend_common {
+
+TypeAheadFrontend::TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
+                                     std::optional<std::filesystem::path> state_file)
+    : inner_(inner), state_file_(std::move(state_file)) {
+    for (const Key& key : type_ahead) pending_.insert(pending_.end(), key.begin(), key.end());
+}
+
+bool TypeAheadFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+    const std::size_t from = keys.size();
+    if (!pending_.empty()) {
+        keys.insert(keys.end(), pending_.begin(), pending_.end());
+        pending_.clear();
+        record(keys, from);
+        return true;
+    }
+    const bool more = inner_.read_keys(keys, timeout_ms);
+    record(keys, from);
+    return more;
+}
+
+void TypeAheadFrontend::input_ended() noexcept {
+    inner_.input_ended();
+    std::abort();  // a front end whose input_ended returns has broken its promise
+}
+
+void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t from) {
+    if (recorder_.finished()) return;
+    const std::vector<std::uint8_t> added(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end());
+    // Kept the moment F10 arrives: a run that ends on a plot by Ctrl-C or a signal has
+    // still typed its form.
+    if (recorder_.feed(added.data(), added.size()) && state_file_)
+        state_kept_ = write_state_file(*state_file_, recorder_.keys());
+}
+
+}  // namespace frontend_common

@@ -1,0 +1,42 @@
+#pragma once
+// Type-ahead for any front end: a Frontend that hands the machine the typed-ahead keys
+// before the wrapped front end's own, as one burst a quick typist could have sent, and
+// keeps the keys typed on the form for --again. The program sees keys only, as ever.
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "frontends/common/key_script.h"
+#include "frontends/common/state_file.h"
+#include "platform/frontend.h"
+
+namespace frontend_common {
+
+class TypeAheadFrontend final : public vpc::Frontend {
+public:
+    // state_file: where the form's keys go once F10 is typed; none keeps nothing.
+    TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
+                      std::optional<std::filesystem::path> state_file);
+
+    void present(const vpc::Display& display) override { inner_.present(display); }
+    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    void tone(unsigned frequency_hz) override { inner_.tone(frequency_hz); }
+    void pause(unsigned milliseconds) override { inner_.pause(milliseconds); }
+    void leave(int status) noexcept override { inner_.leave(status); }
+    [[noreturn]] void input_ended() noexcept override;
+    void printout(const vpc::PrintOutcome& outcome) noexcept override { inner_.printout(outcome); }
+
+    // Whether the form's keys were kept (false also before F10, or without a state file).
+    bool state_kept() const noexcept { return state_kept_; }
+
+private:
+    void record(const std::deque<std::uint8_t>& keys, std::size_t from);
+
+    vpc::Frontend& inner_;
+    std::vector<std::uint8_t> pending_;
+    std::optional<std::filesystem::path> state_file_;
+    FormKeyRecorder recorder_;
+    bool state_kept_ = false;
+};
+
+}  // namespace frontend_common

@@ -1,0 +1,145 @@
+#include "frontends/script/batch_frontend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "frontends/script/png_image.h"
+
+namespace script {
+namespace {
+
+const Key f10_key{0, 68};
+const Key f1_key{0, 59};
+constexpr std::uint8_t enter_key = 13;
+
+// A help screen left open by the type-ahead takes one F10 to close; more than a few
+// and the keys keep the program from its plots.
+constexpr int max_f10s_of_our_own = 3;
+
+bool starts_with(const vpc::TextScreen& screen, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (screen.at(static_cast<int>(i) + 1, 1).ch != static_cast<std::uint8_t>(text[i])) return false;
+    return true;
+}
+
+std::string row_text(const vpc::TextScreen& screen, int row) {
+    std::string text;
+    for (int column = 1; column <= vpc::text_columns; ++column) {
+        const std::uint8_t ch = screen.at(column, row).ch;
+        text += ch >= 32 && ch < 127 ? static_cast<char>(ch) : ' ';
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace
+
+BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
+                             std::filesystem::path printer_file)
+    : type_ahead_(std::move(type_ahead)), out_dir_(std::move(out_dir)), printer_file_(std::move(printer_file)) {}
+
+void BatchFrontend::present(const vpc::Display& display) {
+    text_ = &display.text;
+    graphics_ = display.graphics;
+}
+
+void BatchFrontend::hand(std::deque<std::uint8_t>& keys, const Key& key) {
+    if (key == f10_key && text_ != nullptr) form_at_f10_ = *text_;
+    keys.insert(keys.end(), key.begin(), key.end());
+}
+
+bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/) {
+    if (graphics_ != nullptr) {
+        ++plots_seen_;
+        const char* const name = plots_seen_ == 1 ? "magnitude.png" : "phase.png";
+        if (plots_seen_ > 2) {
+            fail("the program waits on a third graphics screen");
+            return false;
+        }
+        if (plots_seen_ == 2) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(printer_file_, ec);
+            magnitude_printout_bytes_ = ec ? 0 : size;
+        }
+        if (!write_png(out_dir_ / name, *graphics_)) fail("cannot write " + (out_dir_ / name).string());
+        hand(keys, f1_key);
+        return true;
+    }
+    if (plots_seen_ > 0) {
+        fail("the program waits for a key after its plots");
+        return false;
+    }
+    if (next_key_ < type_ahead_.size()) {
+        hand(keys, type_ahead_[next_key_++]);
+        return true;
+    }
+    if (text_ != nullptr && starts_with(*text_, "Graphics error")) {
+        // The program says why and waits for a key to halt; it ends with its own status.
+        fail(row_text(*text_, 1));
+        keys.push_back(enter_key);
+        return true;
+    }
+    if (f10s_of_our_own_ == max_f10s_of_our_own) {
+        fail("F10 does not lead from the form to the plots: see what the keys typed");
+        return false;
+    }
+    ++f10s_of_our_own_;
+    hand(keys, f10_key);
+    return true;
+}
+
+void BatchFrontend::leave(int /*status*/) noexcept {
+    if (plots_seen_ < 2) fail("the program ended before its plots");
+    std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
+    std::exit(batch_failed_status);
+}
+
+void BatchFrontend::input_ended() noexcept {
+    std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
+    std::exit(batch_failed_status);
+}
+
+void BatchFrontend::fail(const std::string& message) noexcept {
+    if (failure_.empty()) failure_ = message;
+}
+
+int BatchFrontend::finish(int status) noexcept {
+    try {
+        if (failure_.empty() && plots_seen_ < 2) fail("the program ended before its plots");
+        std::error_code ignored;
+        std::string printed;
+        if (std::ifstream in(printer_file_, std::ios::binary); in)
+            printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(printer_file_, ignored);
+        if (failure_.empty()) {
+            const std::size_t split = std::min<std::size_t>(magnitude_printout_bytes_, printed.size());
+            const std::string_view all(printed);
+            const std::pair<const char*, std::string_view> outputs[] = {
+                {"printout-magnitude.pcl", all.substr(0, split)},
+                {"printout-phase.pcl", all.substr(split)},
+            };
+            for (const auto& [name, bytes] : outputs)
+                if (!write_bytes(out_dir_ / name, bytes)) fail("cannot write " + (out_dir_ / name).string());
+            // form_at_f10_ is there: the plots came after an F10.
+            const std::string csv = response_csv(read_back(*form_at_f10_));
+            if (!write_bytes(out_dir_ / "response.csv", csv))
+                fail("cannot write " + (out_dir_ / "response.csv").string());
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    if (failure_.empty()) return status;
+    std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
+    return status != 0 ? status : batch_failed_status;
+}
+
+}  // namespace script

@@ -1,0 +1,56 @@
+#pragma once
+// filtresp-script --out DIR: the program driven through its one pass without a screen.
+// The type-ahead fills the form, F10 plots; each plot is saved as a PNG when the program
+// waits on it and F1 prints it, which on a plot is also the key that goes on. Keys go one
+// a call, so every screen the program waits on is seen.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontends/script/batch_output.h"
+#include "frontends/script/key_script.h"
+#include "platform/frontend.h"
+
+namespace script {
+
+// The run ended without both plots, or an output could not be written.
+inline constexpr int batch_failed_status = 4;
+
+class BatchFrontend final : public vpc::Frontend {
+public:
+    // printer_file: where the machine's printer port writes, split into the two
+    // printouts afterwards.
+    BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir, std::filesystem::path printer_file);
+
+    void present(const vpc::Display& display) override;
+    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    void tone(unsigned) override {}
+    void pause(unsigned) override {}
+    void leave(int status) noexcept override;
+    [[noreturn]] void input_ended() noexcept override;
+
+    // After the program returned with status and its printer was flushed: the
+    // printouts and response.csv. The status to end with; failures are reported.
+    int finish(int status) noexcept;
+
+private:
+    void hand(std::deque<std::uint8_t>& keys, const Key& key);
+    void fail(const std::string& message) noexcept;
+
+    std::vector<Key> type_ahead_;
+    std::size_t next_key_ = 0;
+    std::filesystem::path out_dir_;
+    std::filesystem::path printer_file_;
+    const vpc::TextScreen* text_ = nullptr;
+    const vpc::Framebuffer* graphics_ = nullptr;
+
+    std::optional<vpc::TextScreen> form_at_f10_;  // the screen met by the last F10 handed
+    int f10s_of_our_own_ = 0;
+    int plots_seen_ = 0;
+    std::uintmax_t magnitude_printout_bytes_ = 0;  // the printer file's size when the phase plot came
+    std::string failure_;  // the first failure, reported once
+};
+
+}  // namespace script
