@@ -71,7 +71,8 @@ std::vector<Column> analyse(const double A[11], const double B[11]) {
         } else if (std::isnan(previous_unwrapped)) {
             column.unwrapped_phase = column.phase;
         } else {
-            column.unwrapped_phase = previous_unwrapped + std::remainder(column.phase - previous_phase, two_pi);
+            column.unwrapped_phase =
+                previous_unwrapped + std::remainder(column.phase - previous_phase, two_pi);
         }
         if (!std::isnan(column.phase)) {
             previous_phase = column.phase;

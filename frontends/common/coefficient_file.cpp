@@ -85,7 +85,8 @@ CoefficientsResult parse_coefficients(std::string_view name, std::string_view te
         }
         rows.push_back(std::move(numbers));
     }
-    if (rows.empty()) return {std::nullopt, std::string(name) + ": no numerator line and no denominator line"};
+    if (rows.empty())
+        return {std::nullopt, std::string(name) + ": no numerator line and no denominator line"};
     if (rows.size() == 1) return {std::nullopt, std::string(name) + ": no denominator line"};
     return {Coefficients{std::move(rows[0]), std::move(rows[1])}, {}};
 }

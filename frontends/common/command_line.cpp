@@ -15,8 +15,8 @@ struct SharedOption {
 
 constexpr SharedOption shared_options[] = {
     {"--type", "KEYS", "these keys: F1..F12, Enter, Tab, Up, Down, #NNN, 1.5 ..."},
-    {"--coefficients", "FILE", "FILE's numbers: the numerator's line, then the denominator's"},
-    {"--again", "", "the keys typed on the form in the last run, up to its F10"},
+    {"--coefficients", "FILE", "a line of numerator coefficients, one of denominator"},
+    {"--again", "", "the keys typed on the last run's form, up to its F10"},
     {"--help", "", "this text"},
     {"--version", "", "the version and the commit it was built from"},
 };
@@ -24,8 +24,10 @@ constexpr SharedOption shared_options[] = {
 std::string option_line(std::string_view name, std::string_view value, std::string_view description) {
     std::string left = "  " + std::string(name);
     if (!value.empty()) left += " " + std::string(value);
-    if (left.size() < 24) left.resize(24, ' ');
-    else left += "  ";
+    if (left.size() < 24)
+        left.resize(24, ' ');
+    else
+        left += "  ";
     return left + std::string(description) + "\n";
 }
 
@@ -76,7 +78,8 @@ ParseResult parse_command_line(int argc, const char* const* argv, const ProgramT
             bool& given = option == "--again" ? again_given : coefficients_given;
             if (given) return refuse(std::string(option) + " is given twice");
             given = true;
-            if (coefficients_given && again_given) return refuse("--coefficients and --again both fill the form");
+            if (coefficients_given && again_given)
+                return refuse("--coefficients and --again both fill the form");
             line.type_ahead.push_back(
                 {option == "--again" ? TypeAheadKind::again : TypeAheadKind::coefficients, std::move(value)});
         }
@@ -86,22 +89,26 @@ ParseResult parse_command_line(int argc, const char* const* argv, const ProgramT
 
 std::string help_text(const ProgramText& text) {
     std::string help = "usage: " + std::string(text.name) + " " + std::string(text.synopsis) + "\n" +
-                       std::string(text.summary) + "\n\nType-ahead: typed into the form before your own keys, "
+                       std::string(text.summary) +
+                       "\n\nType-ahead: typed into the form before your own keys, "
                        "exactly as if typed.\n";
     for (int i = 0; i < 3; ++i)
         help += option_line(shared_options[i].name, shared_options[i].value, shared_options[i].description);
     help += "\nOptions:\n";
-    for (const OwnOption& option : text.options) help += option_line(option.name, option.value, option.description);
+    for (const OwnOption& option : text.options)
+        help += option_line(option.name, option.value, option.description);
     for (int i = 3; i < 5; ++i)
         help += option_line(shared_options[i].name, shared_options[i].value, shared_options[i].description);
     help += "\nSettings read from the environment (a wrong value: one line, status 2):\n";
-    help += "  FILTRESP_PRINTER      the file or device printouts are appended to (default prn.pcl)\n";
+    help += "  FILTRESP_PRINTER      the file or device printouts go to (default prn.pcl)\n";
     help += text.settings;
-    help += "  XDG_STATE_HOME, HOME  --again's keys: $XDG_STATE_HOME/filtresp/form-keys,\n"
-            "                        or ~/.local/state/filtresp/form-keys\n";
+    help +=
+        "  XDG_STATE_HOME, HOME  --again's keys: $XDG_STATE_HOME/filtresp/form-keys,\n"
+        "                        or ~/.local/state/filtresp/form-keys\n";
     help += "\nPrintouts: ";
-    help += text.printouts.empty() ? std::string_view("F1 on a plot appends a PCL job to prn.pcl in the\n"
-                                                      "current folder, or to FILTRESP_PRINTER.\n")
+    help += text.printouts.empty() ? std::string_view(
+                                         "F1 on a plot appends a PCL job to prn.pcl in the\n"
+                                         "current folder, or to FILTRESP_PRINTER.\n")
                                    : text.printouts;
     help += "Graphics driver file: EGAVGA.BGI in the current folder, else the installation's.\n";
     help += "\nMIT licence. More in man " + std::string(text.name) + ".\n";

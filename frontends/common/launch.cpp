@@ -57,7 +57,8 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
             more = keys_of(*parsed.coefficients);
         } else {
             if (!state_file)
-                return {std::nullopt, "--again: neither XDG_STATE_HOME nor HOME names a folder for the state"};
+                return {std::nullopt,
+                        "--again: neither XDG_STATE_HOME nor HOME names a folder for the state"};
             StateResult state = read_state_file(*state_file);
             if (!state.keys) return {std::nullopt, state.error};
             more = std::move(*state.keys);
@@ -72,7 +73,8 @@ LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text)
     if (!parsed.line) {
         if (!parsed.error.empty()) return {std::nullopt, refuse(text.name, parsed.error)};
         // A closed or full standard output is a failure --help must not hide.
-        const bool written = std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout) == parsed.out.size();
+        const bool written =
+            std::fwrite(parsed.out.data(), 1, parsed.out.size(), stdout) == parsed.out.size();
         return {std::nullopt, written && std::fflush(stdout) == 0 ? parsed.status : 1};
     }
 
@@ -82,7 +84,8 @@ LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text)
     vpc::SettingsResult settings = vpc::settings_from(launch.environment);
     if (!settings.settings) return {std::nullopt, refuse(text.name, settings.error)};
     launch.settings = std::move(*settings.settings);
-    if (const auto data_dir = installation_data_dir()) launch.settings.driver_directories.push_back(data_dir->string());
+    if (const auto data_dir = installation_data_dir())
+        launch.settings.driver_directories.push_back(data_dir->string());
 
     launch.state_file = state_file_path(launch.environment);
     TypeAheadResult keys = load_type_ahead(launch.line.type_ahead, launch.state_file);

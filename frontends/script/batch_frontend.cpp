@@ -45,7 +45,9 @@ bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
 
 BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
                              std::filesystem::path printer_file)
-    : type_ahead_(std::move(type_ahead)), out_dir_(std::move(out_dir)), printer_file_(std::move(printer_file)) {}
+    : type_ahead_(std::move(type_ahead)),
+      out_dir_(std::move(out_dir)),
+      printer_file_(std::move(printer_file)) {}
 
 void BatchFrontend::present(const vpc::Display& display) {
     text_ = &display.text;

@@ -22,7 +22,8 @@ class BatchFrontend final : public vpc::Frontend {
 public:
     // printer_file: where the machine's printer port writes, split into the two
     // printouts afterwards.
-    BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir, std::filesystem::path printer_file);
+    BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
+                  std::filesystem::path printer_file);
 
     void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
@@ -50,7 +51,7 @@ private:
     int f10s_of_our_own_ = 0;
     int plots_seen_ = 0;
     std::uintmax_t magnitude_printout_bytes_ = 0;  // the printer file's size when the phase plot came
-    std::string failure_;  // the first failure, reported once
+    std::string failure_;                          // the first failure, reported once
 };
 
 }  // namespace script

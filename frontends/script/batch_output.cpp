@@ -79,7 +79,8 @@ std::string response_csv(const FormCoefficients& coefficients) {
         append(csv, std::atan(H.im / H.re));
         csv += ',';
         append(csv, phase_row(phase_of(H)));
-        for (const double value : {column.magnitude_db, column.phase, column.unwrapped_phase, column.group_delay}) {
+        for (const double value :
+             {column.magnitude_db, column.phase, column.unwrapped_phase, column.group_delay}) {
             csv += ',';
             append(csv, value);
         }

@@ -1,0 +1,253 @@
+// filtresp-script --coefficients FILE --out DIR: the pictures and printouts are the
+// program's own, response.csv's classic columns are the reference data, the same bytes
+// in every locale, and every way a batch run can fail says so.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <map>
+
+#include "frontends/script/png_image.h"
+#include "tests/batch/batch_support.h"
+#include "tests/support/reference_csv.h"
+
+namespace {
+
+using batch_test::read_bytes;
+using batch_test::TempDir;
+using test_support::DriverFile;
+using test_support::ProgramRun;
+using test_support::RunOptions;
+namespace fs = std::filesystem;
+
+const char* const outputs[] = {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl",
+                               "response.csv"};
+
+struct BatchRun {
+    ProgramRun run;
+    std::map<std::string, std::string> files;  // name -> bytes, of everything in DIR
+};
+
+BatchRun batch(const std::vector<std::string>& arguments, vpc::Environment environment = {},
+               DriverFile driver = DriverFile::standard) {
+    RunOptions options;
+    options.arguments = arguments;
+    options.script_keys = false;
+    options.environment = std::move(environment);
+    options.driver = driver;
+    options.keep_dir = true;
+    BatchRun result{test_support::run_program(options), {}};
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(result.run.dir / "out", ignored))
+        result.files[entry.path().filename().string()] = read_bytes(entry.path());
+    fs::remove_all(result.run.dir, ignored);
+    return result;
+}
+
+// The CSV's cells, row by row, the header first.
+std::vector<std::vector<std::string>> cells_of(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+        const std::size_t end = csv.find('\n', at);
+        const std::string line = csv.substr(at, end - at);
+        at = end == std::string::npos ? csv.size() : end + 1;
+        std::vector<std::string> cells;
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = line.find(',', from);
+            cells.push_back(line.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+TEST(Batch, ClassicColumnsAreTheReferenceData) {
+    const TempDir dir;
+    struct Case {
+        const char* reference;
+        const char* coefficients;
+    };
+    const Case cases[] = {
+        {"F1.csv", "1\n1\n"},
+        {"F2.csv", "0 1\n1\n"},
+        {"F3.csv", "1 1\n1\n"},
+        {"F4.csv",
+         "0.5 -1.0 0.25 2.0 -0.75 1.5 0.125 -2.0 0.3 1.0 -0.6\n"
+         "1.0 -0.9 0.81 -0.3 0.2 0.1 -0.05 0.02 0.01 -0.01 0.005\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const BatchRun r = batch({"--coefficients", dir.write("f.txt", c.coefficients).string(), "--out", "out"});
+        ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+        ASSERT_TRUE(r.files.count("response.csv"));
+        const auto rows = cells_of(r.files.at("response.csv"));
+        const auto reference = reference::read(c.reference);
+        ASSERT_EQ(reference.size(), 400u);
+        ASSERT_EQ(rows.size(), 401u);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"column", "f_over_fN", "magnitude", "magnitude_row",
+                                                     "phase_atan", "phase_atan_row", "magnitude_db", "phase",
+                                                     "phase_unwrapped", "group_delay_samples"}));
+        for (std::size_t i = 0; i < 400; ++i) {
+            SCOPED_TRACE("column " + std::to_string(i + 1));
+            const auto& row = rows[i + 1];
+            ASSERT_EQ(row.size(), 10u);
+            EXPECT_EQ(reference::number_from<int>(row[0]), reference[i].k);
+            EXPECT_EQ(reference::number_from<double>(row[1]), reference[i].k / 400.0);
+            // To the bit: the same sums in the same order as the plots.
+            EXPECT_EQ(reference::number_from<double>(row[2]), reference[i].mag);
+            EXPECT_EQ(reference::number_from<int>(row[3]), reference[i].Y_mag);
+            EXPECT_EQ(reference::number_from<double>(row[4]), reference[i].phase);
+            EXPECT_EQ(reference::number_from<int>(row[5]), reference[i].Y_phase);
+        }
+    }
+}
+
+// The extra columns against numpy, computed by the test's own script from the
+// coefficients alone.
+TEST(Batch, ExtraColumnsAgreeWithNumpy) {
+    if (std::string(DEBIAN_PYTHON).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "no /usr/bin/python3";
+    const TempDir dir;
+    const char* const filters[] = {
+        // every term of both sums
+        "0.5 -1.0 0.25 2.0 -0.75 1.5 0.125 -2.0 0.3 1.0 -0.6\n"
+        "1.0 -0.9 0.81 -0.3 0.2 0.1 -0.05 0.02 0.01 -0.01 0.005\n",
+        // a resonator: poles at radius 0.95, zeros on the circle at 0 and pi
+        "1 0 -1\n1 -1.8 0.9025\n",
+        // a delay of seven samples, the phase wrapping three times
+        "0 0 0 0 0 0 0 1\n1\n",
+        // an all-zero numerator: no phase anywhere, -inf dB
+        "0\n1\n",
+    };
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        const fs::path file = dir.write("f.txt", filter);
+        const BatchRun r = batch({"--coefficients", file.string(), "--out", "out"});
+        ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+        const fs::path csv = dir.write("response.csv", r.files.at("response.csv"));
+        const std::string command = std::string(DEBIAN_PYTHON) + " " + CHECK_RESPONSE_SCRIPT + " '" +
+                                    file.string() + "' '" + csv.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
+TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
+    const TempDir dir;
+    const BatchRun r = batch({"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", "out"});
+    ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+    EXPECT_TRUE(r.run.err.empty()) << r.run.err;
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : r.files) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"magnitude.png", "phase.png", "printout-magnitude.pcl",
+                                               "printout-phase.pcl", "response.csv"}))
+        << "the printer's own file is gone";
+
+    RunOptions typed;
+    typed.keys = "1 Down 1 Tab 1 F10 F1 F1";
+    const ProgramRun both = test_support::run_program(typed);
+    typed.keys = "1 Down 1 Tab 1 F10 F1 Enter";
+    const ProgramRun magnitude_only = test_support::run_program(typed);
+    ASSERT_EQ(both.dumps.size(), 8u);
+    ASSERT_TRUE(both.dumps[6].graphics && both.dumps[7].graphics);
+
+    const auto png = [&](const char* name) {
+        const fs::path path = dir.write(name, r.files.at(name));
+        return script::read_png(path);
+    };
+    const auto magnitude = png("magnitude.png");
+    const auto phase = png("phase.png");
+    ASSERT_TRUE(magnitude && phase);
+    EXPECT_TRUE(batch_test::same_picture(*magnitude, *both.dumps[6].graphics));
+    EXPECT_TRUE(batch_test::same_picture(*phase, *both.dumps[7].graphics));
+    EXPECT_FALSE(batch_test::same_picture(*magnitude, *phase));
+
+    ASSERT_FALSE(magnitude_only.printer.empty());
+    EXPECT_EQ(r.files.at("printout-magnitude.pcl"), magnitude_only.printer);
+    EXPECT_EQ(r.files.at("printout-magnitude.pcl") + r.files.at("printout-phase.pcl"), both.printer);
+}
+
+TEST(Batch, TheSameBytesInEveryLocaleAndRun) {
+    const TempDir dir;
+    const std::string file = dir.write("f.txt", "0.5 -1.0 0.25\n1 -0.9 0.81\n").string();
+    const BatchRun first = batch({"--coefficients", file, "--out", "out"});
+    ASSERT_EQ(first.run.exit_status, 0) << first.run.summary();
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const BatchRun again =
+            batch({"--coefficients", file, "--out", "out"}, {{"LC_ALL", locale}, {"LANG", locale}});
+        ASSERT_EQ(again.run.exit_status, 0) << again.run.summary();
+        for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == first.files.at(name)) << name;
+    }
+}
+
+TEST(Batch, AnAgainRunAfterATypedOne) {
+    const TempDir state;
+    const vpc::Environment environment{{"XDG_STATE_HOME", state.path().string()}};
+    RunOptions typed;
+    typed.keys = "1 Down 1 Tab 1 F10 Enter Enter";
+    typed.environment = environment;
+    ASSERT_EQ(test_support::run_program(typed).exit_status, 0);
+    const BatchRun again = batch({"--again", "--out", "out"}, environment);
+    ASSERT_EQ(again.run.exit_status, 0) << again.run.summary();
+    const TempDir dir;
+    const BatchRun file = batch({"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", "out"});
+    for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == file.files.at(name)) << name;
+}
+
+TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
+    const TempDir dir;
+    const std::string file = dir.write("f.txt", "1\n1\n").string();
+    const std::string blocker = dir.write("blocker", "x").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        DriverFile driver;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no driver file anywhere", {"--coefficients", file, "--out", "out"}, DriverFile::none, 1,
+         "Graphics error: Device driver file not found (EGAVGA.BGI)"},
+        {"the form left by F5", {"--type", "1 F5", "--out", "out"}, DriverFile::standard, 4,
+         "the program ended before its plots"},
+        {"no filter", {"--out", "out"}, DriverFile::standard, 2,
+         "--out needs the filter: --coefficients FILE, --again or --type KEYS"},
+        {"with a key script", {"--coefficients", file, "--out", "out", "--keys", "F10"}, DriverFile::standard, 2,
+         "--keys does not go with --out"},
+        {"an output folder that cannot be made", {"--coefficients", file, "--out", blocker + "/out"},
+         DriverFile::standard, 2, "cannot make the output folder " + blocker + "/out: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun r = batch(c.arguments, {}, c.driver);
+        EXPECT_EQ(r.run.exit_status, c.status) << r.run.summary();
+        EXPECT_EQ(r.run.err, "filtresp-script: " + c.error + "\n");
+        EXPECT_FALSE(r.files.count("magnitude.png"));
+        EXPECT_FALSE(r.files.count("response.csv"));
+    }
+}
+
+TEST(Batch, ADriverFileInTheFolderComesFirstThenTheInstallations) {
+    const TempDir dir;
+    const std::string file = dir.write("f.txt", "1\n1\n").string();
+    // The build's own executable finds the build folder's file when the run folder has none.
+    const BatchRun installed = batch({"--coefficients", file, "--out", "out"}, {}, DriverFile::installation);
+    EXPECT_EQ(installed.run.exit_status, 0) << installed.run.summary();
+    EXPECT_TRUE(installed.files.count("magnitude.png"));
+    // One in the folder is taken as it is, broken or not.
+    RunOptions options;
+    options.arguments = {"--coefficients", file, "--out", "out"};
+    options.script_keys = false;
+    options.driver = DriverFile::given;
+    options.driver_text = "FILTRESP-GRAPHICS-DRIVER 1\n1 640 350 16 7750\n";
+    const ProgramRun small = test_support::run_program(options);
+    EXPECT_EQ(small.exit_status, 0) << small.summary();
+    options.driver_text = "broken\n";
+    const ProgramRun broken = test_support::run_program(options);
+    EXPECT_EQ(broken.exit_status, 1);
+    EXPECT_EQ(broken.err, "filtresp-script: Graphics error: Invalid device driver file (EGAVGA.BGI)\n");
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Type-ahead through the scripted front end: the same screens as typing, --again after
+// a run, and coefficient files the form cannot take.
+#include <gtest/gtest.h>
+
+#include "tests/batch/batch_support.h"
+
+namespace {
+
+using batch_test::expect_same_run;
+using batch_test::TempDir;
+namespace fs = std::filesystem;
+using test_support::DriverFile;
+using test_support::ProgramRun;
+using test_support::RunOptions;
+
+ProgramRun run(const std::string& keys, std::vector<std::string> arguments = {}, vpc::Environment environment = {}) {
+    RunOptions options;
+    options.keys = keys;
+    options.arguments = std::move(arguments);
+    options.environment = std::move(environment);
+    return test_support::run_program(options);
+}
+
+TEST(TypeAhead, ReachesTheSameScreensAsTyping) {
+    const TempDir dir;
+    const std::string file = dir.write("filter.txt", "# 1 + z^-1\n1, 1\n1\n").string();
+    const ProgramRun typed = run("1 Down 1 Tab 1 F1 Enter F10 F1 Enter");
+    ASSERT_EQ(typed.exit_status, 0) << typed.summary();
+    ASSERT_FALSE(typed.printer.empty());
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"--type", {"--type", "1 Down 1 Tab 1"}, "F1 Enter F10 F1 Enter"},
+        {"--type twice", {"--type", "1 Down", "--type", "1 Tab"}, "1 F1 Enter F10 F1 Enter"},
+        {"--coefficients", {"--coefficients", file}, "F1 Enter F10 F1 Enter"},
+        {"--coefficients, then --type", {"--coefficients", file, "--type", "F1 Enter"}, "F10 F1 Enter"},
+        {"all of it typed ahead", {"--type", "1 Down 1 Tab 1 F1 Enter F10 F1 Enter"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun ahead = run(c.keys, c.arguments);
+        EXPECT_TRUE(ahead.err.empty()) << ahead.err;
+        expect_same_run(typed, ahead);
+    }
+}
+
+TEST(TypeAhead, AgainTypesTheLastRunsFormUpToItsF10) {
+    const TempDir state;
+    const vpc::Environment environment{{"XDG_STATE_HOME", state.path().string()}};
+    const fs::path kept = state.path() / "filtresp" / "form-keys";
+
+    // Corrections and help on the way are typed again as they were.
+    const ProgramRun first = run("1 Down 2 Bksp 1 Tab F1 Esc 1 F10 Enter Enter", {}, environment);
+    ASSERT_EQ(first.exit_status, 0) << first.summary();
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1\n");
+
+    const ProgramRun again = run("F10 Enter Enter", {"--again"}, environment);
+    expect_same_run(first, again);
+
+    // A run that ends without F10 typed no form to keep: the earlier one stays.
+    const ProgramRun quit = run("7 F5", {}, environment);
+    ASSERT_EQ(quit.exit_status, 0) << quit.summary();
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1\n");
+
+    // --again's own keys and those typed after them make the next state.
+    const ProgramRun edited = run("Tab 5 F10 Enter Enter", {"--again"}, environment);
+    ASSERT_EQ(edited.exit_status, 0) << edited.summary();
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1 Tab 5\n");
+}
+
+TEST(TypeAhead, AStateThatCannotBeKeptChangesNothing) {
+    const TempDir dir;
+    const fs::path blocker = dir.write("not-a-folder", "x");
+    const ProgramRun plain = run("1 Tab 1 F10 Enter Enter");
+    const std::vector<vpc::Environment> environments = {
+        {{"XDG_STATE_HOME", blocker.string()}},  // a file where its folder should be
+        {},                                      // no home named at all
+        {{"HOME", "/proc"}},                     // a folder no one may write in
+    };
+    for (const vpc::Environment& environment : environments) {
+        const ProgramRun r = run("1 Tab 1 F10 Enter Enter", {}, environment);
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        expect_same_run(plain, r);
+    }
+}
+
+TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
+    const TempDir dir;
+    const fs::path state = dir.path() / "state";
+    fs::create_directories(state / "filtresp");
+    const std::string kept = (state / "filtresp" / "form-keys").string();
+    const auto file = [&](const char* name, const char* text) { return dir.write(name, text).string(); };
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<void()> prepare;
+        std::string error;
+    };
+    const std::string too_long = file("long.txt", "1 0.000000001\n1\n");
+    const std::string two_points = file("points.txt", "1\n1.5.0\n");
+    const std::string damaged = "filtresp form keys 1\nF10 #300\n";
+    const Case cases[] = {
+        {"a number of eleven characters", {"--coefficients", too_long}, [] {},
+         too_long + " line 1: '0.000000001' does not fit a field: more than ten characters"},
+        {"a second point", {"--coefficients", two_points}, [] {},
+         two_points + " line 2: '1.5.0' does not fit a field: a second point"},
+        {"a file that is not there", {"--coefficients", dir.path() / "nothing.txt"}, [] {},
+         "--coefficients: cannot read " + (dir.path() / "nothing.txt").string() + ": No such file or directory"},
+        {"a bad key in --type", {"--type", "1 #256"}, [] {},
+         "--type: key script: '#256' is not a raw byte (#0 to #255)"},
+        {"--again with no earlier run", {"--again"}, [] {},
+         "--again: no earlier run to type again (" + kept + " does not exist)"},
+        {"--again with a damaged state", {"--again"}, [&] { dir.write("state/filtresp/form-keys", damaged); },
+         "--again: " + kept + " is damaged: key script: '#300' is not a raw byte (#0 to #255)"},
+        {"an unknown argument", {"--coefficient", too_long}, [] {},
+         "unknown argument '--coefficient' (filtresp-script --help lists the options)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const ProgramRun r = run("F10 Enter Enter", c.arguments, {{"XDG_STATE_HOME", state.string()}});
+        EXPECT_EQ(r.exit_status, 2) << r.summary();
+        EXPECT_EQ(r.err, "filtresp-script: " + c.error + "\n");
+        EXPECT_TRUE(r.dumps.empty()) << "something was drawn";
+        EXPECT_FALSE(r.final_dump);
+    }
+}
+
+TEST(TypeAhead, HelpAndVersionNeedNothingElse) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        RunOptions options;
+        options.arguments = {option};
+        options.script_keys = false;
+        options.driver = DriverFile::none;
+        const ProgramRun r = test_support::run_program(options);
+        EXPECT_EQ(r.exit_status, 0) << r.summary();
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "usage: filtresp-script " : "filtresp-script 1."))
+            << r.out;
+    }
+}
+
+}  // namespace

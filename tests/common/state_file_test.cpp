@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontends/common/key_script.h"
+#include "frontends/common/state_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frontend_common::FormKeyRecorder;
+using frontend_common::Key;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "filtresp-state-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(StateFile, PathFollowsXdgStateHomeThenHome) {
+    struct Case {
+        const char* name;
+        vpc::Environment environment;
+        std::optional<fs::path> path;
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME", {{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}, "/s/filtresp/form-keys"},
+        {"HOME alone", {{"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
+        {"an empty XDG_STATE_HOME", {{"XDG_STATE_HOME", ""}, {"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
+        // A relative value is to be ignored: the state must not move with the folder.
+        {"a relative XDG_STATE_HOME", {{"XDG_STATE_HOME", "s"}, {"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
+        {"neither", {}, std::nullopt},
+        {"a relative HOME", {{"HOME", "h"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frontend_common::state_file_path(c.environment), c.path);
+    }
+}
+
+TEST(StateFile, WrittenKeysReadBackTheSame) {
+    const TempDir dir;
+    const fs::path path = dir.path() / "new" / "folders" / "form-keys";
+    // Every kind of key: named, joined numbers, a letter, '#', raw bytes, a lone 0.
+    const std::vector<Key> keys = {{'1'}, {'.'}, {'5'}, {0, 80}, {'-'}, {'2'}, {9},      {'F'}, {'1'},
+                                   {'#'}, {255}, {3},   {32},    {0, 59}, {13}, {0, 200}, {8},   {0}};
+    ASSERT_TRUE(frontend_common::write_state_file(path, keys));
+    const auto read = frontend_common::read_state_file(path);
+    ASSERT_TRUE(read.keys) << read.error;
+    // The bytes are what the program sees: 0 and an unnamed scan code read back as two keys.
+    const auto bytes = [](const std::vector<Key>& ks) {
+        std::vector<std::uint8_t> all;
+        for (const Key& k : ks) all.insert(all.end(), k.begin(), k.end());
+        return all;
+    };
+    EXPECT_EQ(bytes(*read.keys), bytes(keys));
+    std::ifstream in(path);
+    std::string magic, script;
+    std::getline(in, magic);
+    std::getline(in, script);
+    EXPECT_EQ(magic, "filtresp form keys 1");
+    EXPECT_EQ(script, "1.5 Down -2 Tab F 1 #35 #255 #3 Space F1 Enter #0 #200 Bksp #0");
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(StateFile, MissingOrDamagedIsOneLine) {
+    const TempDir dir;
+    const fs::path path = dir.path() / "form-keys";
+    const std::string where = path.string();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "--again: no earlier run to type again (" + where + " does not exist)"},
+        {"empty", [&] { write(path, ""); },
+         "--again: " + where + " is damaged: its first line is not 'filtresp form keys 1'"},
+        {"another file", [&] { write(path, "hello\n1 Down 1\n"); },
+         "--again: " + where + " is damaged: its first line is not 'filtresp form keys 1'"},
+        {"a bad token", [&] { write(path, "filtresp form keys 1\n1 #999\n"); },
+         "--again: " + where + " is damaged: key script: '#999' is not a raw byte (#0 to #255)"},
+        {"a folder", [&] { fs::create_directory(path); }, "--again: " + where + " is damaged: not a file"},
+        {"huge", [&] { write(path, "filtresp form keys 1\n" + std::string(70000, '1') + "\n"); },
+         "--again: " + where + " is damaged: larger than a form's keys can be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        const auto read = frontend_common::read_state_file(path);
+        EXPECT_FALSE(read.keys);
+        EXPECT_EQ(read.error, c.error);
+    }
+}
+
+TEST(StateFile, AKeptStateReplacesWhatStoodAtThePath) {
+    const TempDir dir;
+    const fs::path path = dir.path() / "form-keys";
+    // A FIFO would block a plain open for writing until someone reads it.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(frontend_common::write_state_file(path, {{'7'}}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    // A link to a file elsewhere is replaced, and what it pointed at is left alone.
+    const fs::path other = dir.path() / "other";
+    write(other, "precious\n");
+    fs::remove(path);
+    fs::create_symlink(other, path);
+    ASSERT_TRUE(frontend_common::write_state_file(path, {{'8'}}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    std::ifstream in(other);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "precious");
+}
+
+TEST(StateFile, WritingWhereItCannotIsFalseAndNothingElse) {
+    const TempDir dir;
+    write(dir.path() / "file", "x");
+    EXPECT_FALSE(frontend_common::write_state_file(dir.path() / "file" / "sub" / "form-keys", {{'1'}}));
+}
+
+TEST(FormKeyRecorder, KeepsTheKeysBeforeTheFirstF10) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> feeds;  // as read_keys delivers them
+        bool finished;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"one burst", {{'1', 0, 80, '1', 9, '1', 0, 68, 13}}, true, {{'1'}, {0, 80}, {'1'}, {9}, {'1'}}},
+        {"F10 split between two reads", {{'1', 0}, {68, '2'}}, true, {{'1'}}},
+        {"no F10 yet", {{'1', 0, 59, 27}}, false, {{'1'}, {0, 59}, {27}}},
+        // 68 on its own is the letter D, not F10.
+        {"a plain 68", {{68, 0, 68}}, true, {{68}}},
+        {"a 0 with another scan code, then F10", {{0, 3, 0, 68}}, true, {{0, 3}}},
+        {"keys after F10 are not the form's", {{0, 68}, {'5'}}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormKeyRecorder recorder;
+        int finished_reports = 0;
+        for (const auto& feed : c.feeds) finished_reports += recorder.feed(feed.data(), feed.size());
+        EXPECT_EQ(recorder.finished(), c.finished);
+        EXPECT_EQ(finished_reports, c.finished ? 1 : 0);
+        EXPECT_EQ(recorder.keys(), c.keys);
+    }
+}
+
+}  // namespace
