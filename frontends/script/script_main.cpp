@@ -91,7 +91,8 @@ int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (
     std::filesystem::remove(printer_file, ignored);
     launch.settings.printer = vpc::PrinterSetting{};
     launch.settings.printer.target = printer_file.string();
-    launch.settings.printer.keep_path = (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
+    launch.settings.printer.keep_path =
+        (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
 
     BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file);
     frontend_common::TypeAheadFrontend frontend(batch, {}, launch.state_file);

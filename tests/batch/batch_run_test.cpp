@@ -80,7 +80,8 @@ TEST(Batch, ClassicColumnsAreTheReferenceData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
-        const BatchRun r = batch({"--coefficients", dir.write("f.txt", c.coefficients).string(), "--out", "out"});
+        const BatchRun r =
+            batch({"--coefficients", dir.write("f.txt", c.coefficients).string(), "--out", "out"});
         ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
         ASSERT_TRUE(r.files.count("response.csv"));
         const auto rows = cells_of(r.files.at("response.csv"));
@@ -108,7 +109,8 @@ TEST(Batch, ClassicColumnsAreTheReferenceData) {
 // The extra columns against numpy, computed by the test's own script from the
 // coefficients alone.
 TEST(Batch, ExtraColumnsAgreeWithNumpy) {
-    if (std::string(DEBIAN_PYTHON).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "no /usr/bin/python3";
+    if (std::string(DEBIAN_PYTHON).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "no /usr/bin/python3";
     const TempDir dir;
     const char* const filters[] = {
         // every term of both sums
@@ -208,16 +210,31 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
         std::string error;
     };
     const Case cases[] = {
-        {"no driver file anywhere", {"--coefficients", file, "--out", "out"}, DriverFile::none, 1,
+        {"no driver file anywhere",
+         {"--coefficients", file, "--out", "out"},
+         DriverFile::none,
+         1,
          "Graphics error: Device driver file not found (EGAVGA.BGI)"},
-        {"the form left by F5", {"--type", "1 F5", "--out", "out"}, DriverFile::standard, 4,
+        {"the form left by F5",
+         {"--type", "1 F5", "--out", "out"},
+         DriverFile::standard,
+         4,
          "the program ended before its plots"},
-        {"no filter", {"--out", "out"}, DriverFile::standard, 2,
+        {"no filter",
+         {"--out", "out"},
+         DriverFile::standard,
+         2,
          "--out needs the filter: --coefficients FILE, --again or --type KEYS"},
-        {"with a key script", {"--coefficients", file, "--out", "out", "--keys", "F10"}, DriverFile::standard, 2,
+        {"with a key script",
+         {"--coefficients", file, "--out", "out", "--keys", "F10"},
+         DriverFile::standard,
+         2,
          "--keys does not go with --out"},
-        {"an output folder that cannot be made", {"--coefficients", file, "--out", blocker + "/out"},
-         DriverFile::standard, 2, "cannot make the output folder " + blocker + "/out: Not a directory"},
+        {"an output folder that cannot be made",
+         {"--coefficients", file, "--out", blocker + "/out"},
+         DriverFile::standard,
+         2,
+         "cannot make the output folder " + blocker + "/out: Not a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,8 @@ using test_support::DriverFile;
 using test_support::ProgramRun;
 using test_support::RunOptions;
 
-ProgramRun run(const std::string& keys, std::vector<std::string> arguments = {}, vpc::Environment environment = {}) {
+ProgramRun run(const std::string& keys, std::vector<std::string> arguments = {},
+               vpc::Environment environment = {}) {
     RunOptions options;
     options.keys = keys;
     options.arguments = std::move(arguments);
@@ -103,19 +104,34 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
     const std::string two_points = file("points.txt", "1\n1.5.0\n");
     const std::string damaged = "filtresp form keys 1\nF10 #300\n";
     const Case cases[] = {
-        {"a number of eleven characters", {"--coefficients", too_long}, [] {},
+        {"a number of eleven characters",
+         {"--coefficients", too_long},
+         [] {},
          too_long + " line 1: '0.000000001' does not fit a field: more than ten characters"},
-        {"a second point", {"--coefficients", two_points}, [] {},
+        {"a second point",
+         {"--coefficients", two_points},
+         [] {},
          two_points + " line 2: '1.5.0' does not fit a field: a second point"},
-        {"a file that is not there", {"--coefficients", dir.path() / "nothing.txt"}, [] {},
-         "--coefficients: cannot read " + (dir.path() / "nothing.txt").string() + ": No such file or directory"},
-        {"a bad key in --type", {"--type", "1 #256"}, [] {},
+        {"a file that is not there",
+         {"--coefficients", dir.path() / "nothing.txt"},
+         [] {},
+         "--coefficients: cannot read " + (dir.path() / "nothing.txt").string() +
+             ": No such file or directory"},
+        {"a bad key in --type",
+         {"--type", "1 #256"},
+         [] {},
          "--type: key script: '#256' is not a raw byte (#0 to #255)"},
-        {"--again with no earlier run", {"--again"}, [] {},
+        {"--again with no earlier run",
+         {"--again"},
+         [] {},
          "--again: no earlier run to type again (" + kept + " does not exist)"},
-        {"--again with a damaged state", {"--again"}, [&] { dir.write("state/filtresp/form-keys", damaged); },
+        {"--again with a damaged state",
+         {"--again"},
+         [&] { dir.write("state/filtresp/form-keys", damaged); },
          "--again: " + kept + " is damaged: key script: '#300' is not a raw byte (#0 to #255)"},
-        {"an unknown argument", {"--coefficient", too_long}, [] {},
+        {"an unknown argument",
+         {"--coefficient", too_long},
+         [] {},
          "unknown argument '--coefficient' (filtresp-script --help lists the options)"},
     };
     for (const auto& c : cases) {
@@ -139,7 +155,8 @@ TEST(TypeAhead, HelpAndVersionNeedNothingElse) {
         const ProgramRun r = test_support::run_program(options);
         EXPECT_EQ(r.exit_status, 0) << r.summary();
         EXPECT_TRUE(r.err.empty());
-        EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "usage: filtresp-script " : "filtresp-script 1."))
+        EXPECT_TRUE(r.out.starts_with(std::string(option) == "--help" ? "usage: filtresp-script "
+                                                                      : "filtresp-script 1."))
             << r.out;
     }
 }

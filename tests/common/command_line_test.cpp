@@ -10,7 +10,8 @@ using frontend_common::parse_command_line;
 using frontend_common::ProgramText;
 using frontend_common::TypeAheadKind;
 
-const ProgramText text{"prog", "[OPTIONS]", "A test program.", {{"--out", "DIR", "where"}, {"--flag", "", "a switch"}}};
+const ProgramText text{
+    "prog", "[OPTIONS]", "A test program.", {{"--out", "DIR", "where"}, {"--flag", "", "a switch"}}};
 
 frontend_common::ParseResult parse(std::vector<const char*> args) {
     args.insert(args.begin(), "prog");
@@ -26,7 +27,9 @@ TEST(CommandLine, RefusalsAreOneLineAndStatusTwo) {
     const Case cases[] = {
         {"unknown", {"--bogus"}, "unknown argument '--bogus' (prog --help lists the options)"},
         {"a bare word", {"file.txt"}, "unknown argument 'file.txt' (prog --help lists the options)"},
-        {"a front end's option elsewhere", {"--keys", "1"}, "unknown argument '--keys' (prog --help lists the options)"},
+        {"a front end's option elsewhere",
+         {"--keys", "1"},
+         "unknown argument '--keys' (prog --help lists the options)"},
         {"--type without keys", {"--type"}, "--type needs a value (prog --help lists the options)"},
         {"own option without value", {"--out"}, "--out needs a value (prog --help lists the options)"},
         {"--again twice", {"--again", "--again"}, "--again is given twice (prog --help lists the options)"},
@@ -48,7 +51,8 @@ TEST(CommandLine, RefusalsAreOneLineAndStatusTwo) {
 }
 
 TEST(CommandLine, TypeAheadInTheOrderGiven) {
-    const auto result = parse({"--type", "F1 Esc", "--out", "d", "--coefficients", "f.txt", "--flag", "--type", "F10"});
+    const auto result =
+        parse({"--type", "F1 Esc", "--out", "d", "--coefficients", "f.txt", "--flag", "--type", "F10"});
     ASSERT_TRUE(result.line) << result.error;
     const CommandLine& line = *result.line;
     ASSERT_EQ(line.type_ahead.size(), 3u);
@@ -75,8 +79,9 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
         EXPECT_EQ(help.status, 0);
         EXPECT_FALSE(help.line);
         EXPECT_TRUE(help.out.starts_with("usage: prog [OPTIONS]\nA test program.\n")) << help.out;
-        for (const char* part : {"--type KEYS", "--coefficients FILE", "--again", "--out DIR", "--flag", "--version",
-                                 "FILTRESP_PRINTER", "XDG_STATE_HOME", "Printouts:", "EGAVGA.BGI", "MIT"})
+        for (const char* part :
+             {"--type KEYS", "--coefficients FILE", "--again", "--out DIR", "--flag", "--version",
+              "FILTRESP_PRINTER", "XDG_STATE_HOME", "Printouts:", "EGAVGA.BGI", "MIT"})
             EXPECT_NE(help.out.find(part), std::string::npos) << part;
         for (std::size_t at = 0, next; at < help.out.size(); at = next + 1) {
             next = help.out.find('\n', at);

@@ -37,9 +37,13 @@ TEST(StateFile, PathFollowsXdgStateHomeThenHome) {
     const Case cases[] = {
         {"XDG_STATE_HOME", {{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}, "/s/filtresp/form-keys"},
         {"HOME alone", {{"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
-        {"an empty XDG_STATE_HOME", {{"XDG_STATE_HOME", ""}, {"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
+        {"an empty XDG_STATE_HOME",
+         {{"XDG_STATE_HOME", ""}, {"HOME", "/h"}},
+         "/h/.local/state/filtresp/form-keys"},
         // A relative value is to be ignored: the state must not move with the folder.
-        {"a relative XDG_STATE_HOME", {{"XDG_STATE_HOME", "s"}, {"HOME", "/h"}}, "/h/.local/state/filtresp/form-keys"},
+        {"a relative XDG_STATE_HOME",
+         {{"XDG_STATE_HOME", "s"}, {"HOME", "/h"}},
+         "/h/.local/state/filtresp/form-keys"},
         {"neither", {}, std::nullopt},
         {"a relative HOME", {{"HOME", "h"}}, std::nullopt},
     };
@@ -53,8 +57,8 @@ TEST(StateFile, WrittenKeysReadBackTheSame) {
     const TempDir dir;
     const fs::path path = dir.path() / "new" / "folders" / "form-keys";
     // Every kind of key: named, joined numbers, a letter, '#', raw bytes, a lone 0.
-    const std::vector<Key> keys = {{'1'}, {'.'}, {'5'}, {0, 80}, {'-'}, {'2'}, {9},      {'F'}, {'1'},
-                                   {'#'}, {255}, {3},   {32},    {0, 59}, {13}, {0, 200}, {8},   {0}};
+    const std::vector<Key> keys = {{'1'}, {'.'}, {'5'}, {0, 80}, {'-'},   {'2'}, {9},      {'F'}, {'1'},
+                                   {'#'}, {255}, {3},   {32},    {0, 59}, {13},  {0, 200}, {8},   {0}};
     ASSERT_TRUE(frontend_common::write_state_file(path, keys));
     const auto read = frontend_common::read_state_file(path);
     ASSERT_TRUE(read.keys) << read.error;
