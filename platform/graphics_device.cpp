@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/graphics_device.h"
 #include "platform/internal/draw.h"
@@ -64,6 +65,57 @@ internal::ClipRect clip_rect(bool clip, int left, int top, int right, int bottom
     return {0, 0, framebuffer.width_px - 1, framebuffer.height_px - 1};
 }
 
+bool has_ink(char ch) {
+    const auto& glyph = font_8x8[static_cast<unsigned char>(ch)];
+    return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits != 0; });
+}
+
+// A character counts as covered when the middle of its square is: clearing the strip
+// left of the phase plot's frame takes one pixel column off the tick label "0" below
+// it, which still reads as 0.
+bool covers_a_character(const GraphicsText& text, std::int64_t left, std::int64_t top, std::int64_t right,
+                        std::int64_t bottom) {
+    const std::int64_t cell = 8 * std::int64_t{text.size};
+    for (std::size_t i = 0; i < text.text.size(); ++i) {
+        const auto step = static_cast<std::int64_t>(i) * cell;
+        const std::int64_t x = text.left_px + (text.vertical ? 0 : step) + cell / 2;
+        const std::int64_t y = text.top_px + (text.vertical ? step : 0) + cell / 2;
+        if (x >= left && x <= right && y >= top && y <= bottom) return true;
+    }
+    return false;
+}
+
+// The part of a text that outtextxy drew inside the clip, as the screen shows it; none
+// when nothing of it is visible.
+std::optional<GraphicsText> drawn_part(std::string_view text, const internal::TextBox& box,
+                                       const internal::ClipRect& clip, const internal::TextStyle& style,
+                                       std::uint8_t colour) {
+    const std::int64_t cell = 8 * std::int64_t{style.size};
+    const bool vertical = style.direction == 1;
+    std::size_t first = text.size(), last = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto step = static_cast<std::int64_t>(i) * cell;
+        const std::int64_t cell_left = vertical ? box.left : box.left + step;
+        const std::int64_t cell_top = vertical ? box.top + box.height - step - cell : box.top;
+        const bool inside = cell_left <= clip.right && cell_left + cell > clip.left &&
+                            cell_top <= clip.bottom && cell_top + cell > clip.top;
+        if (!inside || !has_ink(text[i])) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    if (first > last) return std::nullopt;
+    GraphicsText part;
+    part.text = std::string(text.substr(first, last - first + 1));
+    part.left_px = static_cast<int>(vertical ? box.left : box.left + static_cast<std::int64_t>(first) * cell);
+    part.top_px = static_cast<int>(
+        vertical ? box.top + box.height - static_cast<std::int64_t>(last + 1) * cell : box.top);
+    part.size = style.size;
+    part.vertical = vertical;
+    part.colour = colour;
+    part.horiz = static_cast<std::uint8_t>(style.horiz);
+    return part;
+}
+
 }  // namespace
 
 Graphics::Graphics() noexcept = default;
@@ -78,6 +130,16 @@ bool Graphics::refuse_unless_active() noexcept {
 
 void Graphics::changed(bool pixels_changed) noexcept {
     if (pixels_changed) ++version_;
+}
+
+bool Graphics::forget_texts_under(std::int64_t left, std::int64_t top, std::int64_t right,
+                                  std::int64_t bottom) noexcept {
+    const auto gone = std::remove_if(texts_.begin(), texts_.end(), [&](const GraphicsText& text) {
+        return covers_a_character(text, left, top, right, bottom);
+    });
+    const bool any = gone != texts_.end();
+    texts_.erase(gone, texts_.end());
+    return any;
 }
 
 // Driver 0 detects: the adapter is VGA and its highest mode is chosen. Driver 9 asks
@@ -119,6 +181,7 @@ void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodri
     colour_ = 15;
     line_pattern_ = line_patterns[0];
     text_ = {};
+    texts_.clear();
     result_ = no_error;
     ++version_;
     if (graphdriver != nullptr) *graphdriver = vga_driver;
@@ -171,7 +234,9 @@ void Graphics::clearviewport() noexcept {
         pixels_changed |= std::any_of(first, last, [](std::uint8_t p) { return p != 0; });
         std::fill(first, last, std::uint8_t{0});
     }
-    changed(pixels_changed);
+    const bool texts_changed =
+        forget_texts_under(viewport_.left, viewport_.top, viewport_.right, viewport_.bottom);
+    changed(pixels_changed || texts_changed);
 }
 
 void Graphics::rectangle(int left, int top, int right, int bottom) noexcept {
@@ -227,8 +292,19 @@ void Graphics::outtextxy(int x, int y, std::string_view text) noexcept {
     const auto clip = clip_rect(viewport_.clip, viewport_.left, viewport_.top, viewport_.right,
                                 viewport_.bottom, framebuffer_);
     const internal::TextStyle style{text_.horiz, text_.vert, text_.direction, text_.size};
-    changed(internal::draw_text(framebuffer_, clip, std::int64_t{x} + viewport_.left,
-                                std::int64_t{y} + viewport_.top, text, style, colour_));
+    const std::int64_t sx = std::int64_t{x} + viewport_.left, sy = std::int64_t{y} + viewport_.top;
+    const bool pixels_changed = internal::draw_text(framebuffer_, clip, sx, sy, text, style, colour_);
+    auto part = drawn_part(text, internal::text_box(sx, sy, static_cast<std::int64_t>(text.size()), style),
+                           clip, style, colour_);
+    bool texts_changed = false;
+    if (part) {
+        texts_changed = forget_texts_under(part->left_px, part->top_px,
+                                           std::int64_t{part->left_px} + part->width_px() - 1,
+                                           std::int64_t{part->top_px} + part->height_px() - 1);
+        texts_.push_back(std::move(*part));
+        texts_changed = true;
+    }
+    changed(pixels_changed || texts_changed);
 }
 
 void Graphics::getaspectratio(int* xasp, int* yasp) const noexcept {
@@ -248,6 +324,7 @@ void Graphics::closegraph() noexcept {
     framebuffer_ = {};
     mode_ = {};
     viewport_ = {};
+    texts_.clear();
     ++version_;
 }
 

@@ -30,6 +30,8 @@ public:
 
     bool active() const noexcept { return active_; }
     const Framebuffer& framebuffer() const noexcept { return framebuffer_; }
+    // The texts drawn since graphics started that are still on the screen, oldest first.
+    const std::vector<GraphicsText>& texts() const noexcept { return texts_; }
     // Grows with every change of what is shown: pixels, the mode, graphics on or off.
     std::uint64_t version() const noexcept { return version_; }
 
@@ -67,6 +69,8 @@ private:
 
     bool refuse_unless_active() noexcept;
     void changed(bool pixels_changed) noexcept;
+    bool forget_texts_under(std::int64_t left, std::int64_t top, std::int64_t right,
+                            std::int64_t bottom) noexcept;
 
     std::vector<std::string> driver_directories_;
     bool active_ = false;
@@ -79,6 +83,7 @@ private:
     std::uint8_t colour_ = 15;
     std::uint16_t line_pattern_ = 0xFFFF;
     TextSettings text_;
+    std::vector<GraphicsText> texts_;
 };
 
 }  // namespace vpc

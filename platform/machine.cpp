@@ -16,8 +16,11 @@ Machine::Machine(Frontend& frontend, const Settings& settings, std::unique_ptr<P
                [&frontend](const PrintOutcome& outcome) { frontend.printout(outcome); }) {}
 
 Display Machine::display() const noexcept {
-    return Display{console_.screen(), console_.version(),
-                   graphics_.active() ? &graphics_.framebuffer() : nullptr, graphics_.version()};
+    const bool graphics = graphics_.active();
+    return Display{
+        console_.screen(), console_.version(), graphics ? &graphics_.framebuffer() : nullptr,
+        graphics_.version(),
+        graphics ? std::span<const GraphicsText>(graphics_.texts()) : std::span<const GraphicsText>()};
 }
 
 void Machine::present() noexcept {

@@ -47,4 +47,27 @@ struct TextStyle {
 bool draw_text(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x, std::int64_t y,
                std::string_view text, const TextStyle& style, std::uint8_t colour) noexcept;
 
+struct TextBox {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// The box of length characters put at (x, y), as above.
+constexpr TextBox text_box(std::int64_t x, std::int64_t y, std::int64_t length,
+                           const TextStyle& style) noexcept {
+    const std::int64_t cell = 8 * std::int64_t{style.size};
+    const bool vertical = style.direction == 1;
+    const std::int64_t width = vertical ? cell : cell * length;
+    const std::int64_t height = vertical ? cell * length : cell;
+    return {style.horiz == 0   ? x
+            : style.horiz == 1 ? x - width / 2
+                               : x - width,
+            style.vert == 2   ? y
+            : style.vert == 1 ? y - height / 2
+                              : y - height,
+            width, height};
+}
+
 }  // namespace vpc::internal

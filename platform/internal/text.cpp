@@ -26,10 +26,7 @@ bool draw_text(Framebuffer& framebuffer, const ClipRect& clip, std::int64_t x, s
     const std::int64_t size = style.size, cell = 8 * size;
     const auto length = static_cast<std::int64_t>(text.size());
     const bool vertical = style.direction == 1;
-    const std::int64_t width = vertical ? cell : cell * length;
-    const std::int64_t height = vertical ? cell * length : cell;
-    const std::int64_t left = style.horiz == 0 ? x : style.horiz == 1 ? x - width / 2 : x - width;
-    const std::int64_t top = style.vert == 2 ? y : style.vert == 1 ? y - height / 2 : y - height;
+    const auto [left, top, width, height] = text_box(x, y, length, style);
 
     bool changed = false;
     for (std::int64_t i = 0; i < length; ++i) {

@@ -36,12 +36,14 @@ public:
 
     bool started() const { return rig_.started(); }
     const vpc::Framebuffer& fb() { return rig_.framebuffer(); }
+    const std::vector<vpc::GraphicsText>& texts() { return rig_.machine().graphics().texts(); }
 
     void magnitude(const double A[11], const double B[11]) { magnitude_screen(A, B, frame); }
     void both(const double A[11], const double B[11]) {
         magnitude_screen(A, B, frame);
         phase_screen(A, B, frame, maxy);
     }
+    void phase(const double A[11], const double B[11]) { phase_screen(A, B, frame, maxy); }
 
     // In frame coordinates, false off the screen.
     bool lit(int x, int y) {
@@ -440,6 +442,64 @@ TEST(PlotScreen, PhaseScreenLeavesOnlyItsTextsAndWhatTheStripMissesLeftOfTheFram
         // Above the tick labels: on 640 wide nothing of the magnitude texts is left,
         // on 720 the labels right-aligned at column 149 are.
         EXPECT_EQ(leftover_pixels > 0, c.magnitude_labels_stay);
+    }
+}
+
+// Beside the pixels the screen keeps its texts for front ends that cannot show them
+// legibly: every text of the magnitude screen, then on the phase screen those the strip
+// did not clear or the phase labels did not cover.
+TEST(PlotScreen, TextsOnRecordAreThoseTheScreenShows) {
+    const std::vector<std::string> magnitude = {"Normalized Frequency = f/fN",
+                                                "F1 for PRINTOUT      ENTER to continue",
+                                                "0",
+                                                "0.2",
+                                                "0.4",
+                                                "0.6",
+                                                "0.8",
+                                                "1",
+                                                "Magnitude",
+                                                "0.0",
+                                                "0.5",
+                                                "1.0",
+                                                "1.5"};
+    const std::vector<std::string> kept = {"Normalized Frequency = f/fN",
+                                           "F1 for PRINTOUT      ENTER to continue",
+                                           "0",
+                                           "0.2",
+                                           "0.4",
+                                           "0.6",
+                                           "0.8",
+                                           "1"};
+    std::vector<std::string> phase_640 = kept, phase_720 = kept;
+    phase_640.insert(phase_640.end(), {"1.57", "0.0", "-1.57", "RADIANS"});
+    phase_720.insert(phase_720.end(), {"0.5", "1.0", "1.57", "0.0", "-1.57", "RADIANS"});
+    struct Case {
+        const Mode& mode;
+        const std::vector<std::string>& phase;
+    };
+    const Case cases[] = {{vga, phase_640}, {ega, phase_640}, {herc, phase_720}};
+    const Coefficients one = {1};
+    const auto strings = [](const std::vector<vpc::GraphicsText>& texts) {
+        std::vector<std::string> out;
+        for (const auto& t : texts) out.push_back(t.text);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.name);
+        Screen screen(c.mode);
+        ASSERT_TRUE(screen.started());
+        screen.magnitude(one, one);
+        EXPECT_EQ(strings(screen.texts()), magnitude);
+        ASSERT_EQ(screen.texts().size(), magnitude.size());
+        const vpc::GraphicsText& prompt = screen.texts()[1];
+        EXPECT_EQ(prompt.left_px, screen.frame.left + 200 - 38 * 4);
+        EXPECT_EQ(prompt.top_px, screen.frame.top + 345 - 4);
+        const vpc::GraphicsText& label = screen.texts()[9];
+        EXPECT_EQ(label.left_px, screen.frame.left - 10 - 24) << "0.0 ends in the column before its point";
+        EXPECT_EQ(label.horiz, 2);
+        EXPECT_TRUE(screen.texts()[8].vertical) << "Magnitude";
+        screen.phase(one, one);
+        EXPECT_EQ(strings(screen.texts()), c.phase);
     }
 }
 
