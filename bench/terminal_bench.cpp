@@ -151,42 +151,58 @@ void BM_one_keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_one_keystroke);
 
+// The magnitude plot as each image kind, encoded from the 640x480 framebuffer for an
+// 80x25, 200x60 and 400x120 terminal of 8x16-pixel cells (the 80x25 figure is the
+// baseline of the larger ones) and written to a pty of that size.
+PictureFit fit_for(ImageKind kind, const benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    return fit_picture(kind, columns, rows, {columns * 8, rows * 16});
+}
+
+void terminal_sizes(benchmark::internal::Benchmark* b) {
+    b->Args({80, 25})->Args({200, 60})->Args({400, 120})->Unit(benchmark::kMillisecond);
+}
+
 void BM_graphics_screen_sixel(benchmark::State& state) {
     Terminal terminal;
-    const PictureFit fit = fit_picture(ImageKind::sixel, 80, 25, {640, 400});
+    const PictureFit fit = fit_for(ImageKind::sixel, state);
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
-        write_all(terminal.fd(),
-                  "\x1b[H" + sixel_image(scale_picture(screens().plot, fit.width_px, fit.height_px)));
+        write_all(terminal.fd(), "\x1b[H" + sixel_image(screens().plot, fit.width_px, fit.height_px));
     report_bytes(state, terminal, before);
 }
-BENCHMARK(BM_graphics_screen_sixel);
+BENCHMARK(BM_graphics_screen_sixel)->Apply(terminal_sizes);
 
+// Growing is left to the terminal, shrinking is done here, as the front end does.
 void BM_graphics_screen_kitty(benchmark::State& state) {
     Terminal terminal;
-    const PictureFit fit = fit_picture(ImageKind::kitty, 80, 25, {640, 400});
+    const PictureFit fit = fit_for(ImageKind::kitty, state);
+    const vpc::Framebuffer& plot = screens().plot;
+    const bool grows = fit.width_px >= plot.width_px && fit.height_px >= plot.height_px;
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
         write_all(terminal.fd(),
-                  "\x1b[H" + kitty_image(scale_picture(screens().plot, fit.width_px, fit.height_px),
+                  "\x1b[H" + kitty_image(grows ? plot : scale_picture(plot, fit.width_px, fit.height_px),
                                          fit.columns, fit.rows));
     report_bytes(state, terminal, before);
 }
-BENCHMARK(BM_graphics_screen_kitty);
+BENCHMARK(BM_graphics_screen_kitty)->Apply(terminal_sizes);
 
 void BM_graphics_screen_symbols(benchmark::State& state) {
     Terminal terminal;
     CursesScreen screen(terminal.fd(), terminal.fd(), "xterm-256color");
-    const PictureFit fit = fit_picture(ImageKind::symbols, 80, 25, {640, 400});
+    screen.set_size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const PictureFit fit = fit_for(ImageKind::symbols, state);
+    SymbolArt art;
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state) {
         screen.invalidate();
-        screen.show_symbols(symbol_picture(scale_picture(screens().plot, fit.width_px, fit.height_px),
-                                           fit.columns, fit.rows, SymbolSet::unicode_blocks));
+        screen.show_symbols(art.draw(screens().plot, fit.columns, fit.rows, SymbolSet::unicode_blocks));
     }
     report_bytes(state, terminal, before);
 }
-BENCHMARK(BM_graphics_screen_symbols);
+BENCHMARK(BM_graphics_screen_symbols)->Apply(terminal_sizes);
 
 }  // namespace
 

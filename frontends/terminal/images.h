@@ -3,6 +3,7 @@
 // terminal's pixels, as a sixel image, as a kitty image, or as symbol art in cells.
 // Pure functions of the framebuffer; writing the bytes is the caller's.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ Framebuffer scale_picture(const Framebuffer& source, int width_px, int height_px
 // A DCS sixel string with the PC palette in colour registers 0 to 15, one register per
 // colour number, pixels 1:1, every pixel painted (colour 0 included).
 std::string sixel_image(const Framebuffer& picture);
+// The same of scale_picture(picture, width_px, height_px), without making that picture
+// when it only grows: the repeat counts and repeated bands do the growing.
+std::string sixel_image(const Framebuffer& picture, int width_px, int height_px);
 
 // A kitty graphics-protocol image (PNG, id 1) shown at the cursor over columns x rows
 // cells, replacing an earlier image 1. Quiet: the terminal sends no answer.
@@ -48,7 +52,24 @@ enum class SymbolSet { unicode_blocks, half_blocks };
 // cell: the quadrants of the block symbols. At that grid a one-pixel line fills whole
 // quadrants, so chafa matches it exactly; at a finer one it would average the line into
 // the background and lose it.
+// The picture is scaled to that grid first, keeping one-pixel lines.
 inline constexpr int symbol_grid_px = 2;
+
+// Keeps chafa's canvas from one picture to the next; chafa runs in the caller's thread.
+class SymbolArt {
+public:
+    SymbolArt();
+    ~SymbolArt();
+    SymbolArt(const SymbolArt&) = delete;
+    SymbolArt& operator=(const SymbolArt&) = delete;
+
+    SymbolPicture draw(const Framebuffer& picture, int columns, int rows, SymbolSet symbols);
+
+private:
+    struct Canvas;
+    std::unique_ptr<Canvas> canvas_;
+};
+
 SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols);
 
 }  // namespace vpc::terminal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "frontends/terminal/images.h"
 #include "platform/palette.h"
@@ -18,6 +20,7 @@ struct ChafaDeleter {
 };
 
 constexpr int chafa_cell_px = 8;
+constexpr int batch_cells = 256;
 
 std::uint8_t nearest_pc_colour(gint packed_rgb) {
     const int r = (packed_rgb >> 16) & 0xFF;
@@ -52,59 +55,115 @@ ChafaSymbolTags tags_of(SymbolSet symbols) {
 
 }  // namespace
 
-SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
+// The symbol map and the canvas are made once for the symbol set and then only redrawn:
+// making a canvas costs as much as drawing one.
+struct SymbolArt::Canvas {
+    SymbolSet symbols = SymbolSet::unicode_blocks;
+    std::unique_ptr<ChafaSymbolMap, ChafaDeleter> map;
+    std::unique_ptr<ChafaCanvasConfig, ChafaDeleter> config;
+    std::unique_ptr<ChafaCanvas, ChafaDeleter> canvas;
+    std::vector<std::uint8_t> rgba;
+
+    explicit Canvas(SymbolSet set)
+        : symbols(set), map(chafa_symbol_map_new()), config(chafa_canvas_config_new()) {
+        chafa_symbol_map_add_by_tags(map.get(), tags_of(symbols));
+        chafa_symbol_map_remove_by_tags(map.get(), CHAFA_SYMBOL_TAG_WIDE);
+        chafa_canvas_config_set_geometry(config.get(), batch_cells, 1);
+        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_symbol_map(config.get(), map.get());
+        chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+        // Preprocessing stretches contrast and would shift the PC's colours.
+        chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
+        chafa_canvas_config_set_work_factor(config.get(), 1.0f);
+        canvas.reset(chafa_canvas_new(config.get()));
+        rgba.resize(static_cast<std::size_t>(batch_cells) * chafa_cell_px * chafa_cell_px * 4);
+    }
+};
+
+SymbolArt::SymbolArt() {
+    // chafa would otherwise start a pool of worker threads for a few hundred cells.
+    chafa_set_n_threads(1);
+}
+SymbolArt::~SymbolArt() = default;
+
+// With no dithering and no preprocessing chafa decides each cell from its own pixels, so
+// a cell's symbol and colours follow from its 2 x 2 colours alone: chafa sees each
+// pattern the picture has once, a batch of them a canvas row, whatever the terminal's
+// size. Each quadrant becomes 4 x 4 pixels of chafa's own 8 x 8 grid of a cell, so chafa
+// does not resample.
+SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
     SymbolPicture art;
     if (columns < 1 || rows < 1 || picture.width_px < 1 || picture.height_px < 1) return art;
+    const int grid_width = columns * symbol_grid_px;
+    const int grid_height = rows * symbol_grid_px;
+    Framebuffer scaled;
+    if (picture.width_px != grid_width || picture.height_px != grid_height)
+        scaled = scale_picture(picture, grid_width, grid_height);
+    const Framebuffer& grid = scaled.pixels.empty() ? picture : scaled;
 
-    const std::unique_ptr<ChafaSymbolMap, ChafaDeleter> map(chafa_symbol_map_new());
-    chafa_symbol_map_add_by_tags(map.get(), tags_of(symbols));
-    chafa_symbol_map_remove_by_tags(map.get(), CHAFA_SYMBOL_TAG_WIDE);
-
-    const std::unique_ptr<ChafaCanvasConfig, ChafaDeleter> config(chafa_canvas_config_new());
-    chafa_canvas_config_set_geometry(config.get(), columns, rows);
-    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config.get(), map.get());
-    chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-    // Preprocessing stretches contrast and would shift the PC's colours.
-    chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-    chafa_canvas_config_set_work_factor(config.get(), 1.0f);
-
-    // Each quadrant becomes a block of chafa's own 8 x 8 grid of a cell, so chafa does
-    // not resample.
-    const int width = columns * chafa_cell_px;
-    const int height = rows * chafa_cell_px;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        const int source_y = std::min(y * picture.height_px / height, picture.height_px - 1);
-        for (int x = 0; x < width; ++x) {
-            const int source_x = std::min(x * picture.width_px / width, picture.width_px - 1);
-            const Rgb rgb = palette[picture.at(source_x, source_y) % palette.size()];
-            std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            pixel[0] = rgb.r;
-            pixel[1] = rgb.g;
-            pixel[2] = rgb.b;
-            pixel[3] = 0xFF;
+    // The patterns in order of first appearance, and each cell's.
+    std::unordered_map<std::uint32_t, std::uint32_t> index_of;
+    std::vector<std::uint32_t> patterns;
+    std::vector<std::uint32_t> cell_pattern(static_cast<std::size_t>(columns) * rows);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            std::uint32_t key = 0;
+            for (int q = 0; q < 4; ++q) {
+                const std::uint8_t colour = grid.at(column * 2 + q % 2, row * 2 + q / 2);
+                key |= static_cast<std::uint32_t>(colour % palette.size()) << (8 * q);
+            }
+            const auto [found, added] =
+                index_of.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
+            if (added) patterns.push_back(key);
+            cell_pattern[static_cast<std::size_t>(row) * columns + column] = found->second;
         }
     }
-    const std::unique_ptr<ChafaCanvas, ChafaDeleter> canvas(chafa_canvas_new(config.get()));
-    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height,
-                                 width * 4);
+
+    if (!canvas_ || canvas_->symbols != symbols) canvas_ = std::make_unique<Canvas>(symbols);
+    std::vector<SymbolCell> drawn(patterns.size());
+    constexpr int width = batch_cells * chafa_cell_px;
+    for (std::size_t first = 0; first < patterns.size(); first += batch_cells) {
+        const std::size_t count = std::min<std::size_t>(batch_cells, patterns.size() - first);
+        for (int y = 0; y < chafa_cell_px; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t cell = static_cast<std::size_t>(x / chafa_cell_px);
+                const std::uint32_t key = cell < count ? patterns[first + cell] : 0;
+                const int quadrant = (y * 2 / chafa_cell_px) * 2 + (x % chafa_cell_px) * 2 / chafa_cell_px;
+                const Rgb rgb = palette[(key >> (8 * quadrant)) & 0xFF];
+                std::uint8_t* pixel = &canvas_->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                pixel[0] = rgb.r;
+                pixel[1] = rgb.g;
+                pixel[2] = rgb.b;
+                pixel[3] = 0xFF;
+            }
+        }
+        chafa_canvas_draw_all_pixels(canvas_->canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                                     canvas_->rgba.data(), width, chafa_cell_px, width * 4);
+        for (std::size_t cell = 0; cell < count; ++cell) {
+            gint foreground = 0;
+            gint background = 0;
+            const int x = static_cast<int>(cell);
+            chafa_canvas_get_colors_at(canvas_->canvas.get(), x, 0, &foreground, &background);
+            SymbolCell& out = drawn[first + cell];
+            out.ch = chafa_canvas_get_char_at(canvas_->canvas.get(), x, 0);
+            out.foreground = nearest_pc_colour(foreground);
+            out.background = nearest_pc_colour(background);
+            // chafa leaves whatever it had in the colour a cell does not show; one value
+            // keeps runs of such cells in one colour pair.
+            if (out.ch == U' ') out.foreground = out.background;
+            if (out.ch == U'\u2588') out.background = out.foreground;
+        }
+    }
 
     art.columns = columns;
     art.rows = rows;
-    art.cells.resize(static_cast<std::size_t>(columns) * rows);
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns; ++x) {
-            gint foreground = 0;
-            gint background = 0;
-            chafa_canvas_get_colors_at(canvas.get(), x, y, &foreground, &background);
-            SymbolCell& cell = art.cells[static_cast<std::size_t>(y) * columns + x];
-            cell.ch = chafa_canvas_get_char_at(canvas.get(), x, y);
-            cell.foreground = nearest_pc_colour(foreground);
-            cell.background = nearest_pc_colour(background);
-        }
-    }
+    art.cells.resize(cell_pattern.size());
+    for (std::size_t i = 0; i < cell_pattern.size(); ++i) art.cells[i] = drawn[cell_pattern[i]];
     return art;
+}
+
+SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
+    return SymbolArt().draw(picture, columns, rows, symbols);
 }
 
 }  // namespace vpc::terminal

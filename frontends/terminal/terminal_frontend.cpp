@@ -143,8 +143,9 @@ void TerminalFrontend::present(const Display& display) {
     if (display.graphics != nullptr) {
         const bool fresh = !in_graphics_;
         in_graphics_ = true;
-        if (fresh || display.graphics_version != shown_graphics_version_) show_graphics(fresh);
+        const bool changed = display.graphics_version != shown_graphics_version_;
         shown_graphics_version_ = display.graphics_version;
+        if (fresh || changed) show_graphics(fresh);
         show_note();
         return;
     }
@@ -167,23 +168,40 @@ PixelSize TerminalFrontend::text_area() const noexcept {
     return {cell.width_px * screen_.columns(), cell.height_px * screen_.rows()};
 }
 
-// fresh: the terminal shows something else; an image is laid on an empty screen.
+// fresh: the terminal shows something else; an image is laid on an empty screen. What
+// the last showing made is kept: a resize that leaves the picture's place alone, or the
+// same picture shown again, costs no encoding.
 void TerminalFrontend::show_graphics(bool fresh) {
     const PictureFit fit = fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area());
-    const Framebuffer picture = scale_picture(*framebuffer_, fit.width_px, fit.height_px);
-    switch (image_kind_) {
-        case ImageKind::symbols:
-            screen_.show_symbols(symbol_picture(picture, fit.columns, fit.rows, symbol_set_));
-            return;
-        case ImageKind::sixel:
-            if (fresh) screen_.show_blank();
-            write_all(output_fd_, "\x1b[H" + sixel_image(picture));
-            return;
-        case ImageKind::kitty:
-            if (fresh) screen_.show_blank();
-            write_all(output_fd_, "\x1b[H" + kitty_image(picture, fit.columns, fit.rows));
-            return;
+    if (fit != encoded_.fit || shown_graphics_version_ != encoded_.graphics_version) {
+        encoded_ = {};
+        encoded_.fit = fit;
+        encoded_.graphics_version = shown_graphics_version_;
+        const Framebuffer& source = *framebuffer_;
+        const bool grows = fit.width_px >= source.width_px && fit.height_px >= source.height_px;
+        switch (image_kind_) {
+            case ImageKind::symbols:
+                encoded_.symbols = symbol_art_.draw(source, fit.columns, fit.rows, symbol_set_);
+                break;
+            case ImageKind::sixel:
+                encoded_.image = "\x1b[H" + sixel_image(source, fit.width_px, fit.height_px);
+                break;
+            case ImageKind::kitty:
+                // kitty enlarges by repeating pixels (its screenshots show one-pixel lines
+                // whole and sharp), but shrinking it drops lines: that is done here.
+                encoded_.image =
+                    "\x1b[H" +
+                    kitty_image(grows ? source : scale_picture(source, fit.width_px, fit.height_px),
+                                fit.columns, fit.rows);
+                break;
+        }
     }
+    if (image_kind_ == ImageKind::symbols) {
+        screen_.show_symbols(encoded_.symbols);
+        return;
+    }
+    if (fresh) screen_.show_blank();
+    write_all(output_fd_, encoded_.image);
 }
 
 void TerminalFrontend::resize() {

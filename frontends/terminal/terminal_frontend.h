@@ -8,6 +8,7 @@
 
 #include "frontends/terminal/curses_screen.h"
 #include "frontends/terminal/image_kind.h"
+#include "frontends/terminal/images.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/frontend.h"
@@ -68,6 +69,14 @@ private:
     const Framebuffer* framebuffer_ = nullptr;
     bool in_graphics_ = false;
     std::uint64_t shown_graphics_version_ = 0;
+    struct Encoded {
+        std::uint64_t graphics_version = 0;
+        PictureFit fit;
+        std::string image;  // sixel or kitty, from the cursor's home
+        SymbolPicture symbols;
+    };
+    Encoded encoded_;
+    SymbolArt symbol_art_;
     unsigned tone_hz_ = 0;
 
     PrintLog prints_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "tests/support/pixel_art.h"
@@ -81,6 +83,51 @@ TEST(SixelImage, DecodesToTheFramebuffersPixels) {
         for (int x = 0; x < image->width; ++x)
             set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
     EXPECT_EQ(art_of(back), art_of(picture));
+}
+
+// The sixel of a picture at the terminal's size is that of the scaled picture, byte for
+// byte, whether the encoder grows it itself or the picture is shrunk first; and the
+// decoder sees the scaled picture.
+TEST(SixelImage, AtAnySizeIsTheScaledPicturesSixel) {
+    Framebuffer picture = blank(70, 23);
+    frame(picture, 0, 0, 69, 22, 15);
+    for (int x = 0; x < 70; ++x) set(picture, x, (x * 5) % 23, static_cast<std::uint8_t>(x % 16));
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"1:1", 70, 23},
+        {"grown evenly", 140, 46},
+        {"grown unevenly", 157, 61},
+        {"grown a little", 71, 24},
+        {"wider, shorter", 150, 20},
+        {"shrunk", 35, 12},
+        {"taller, narrower", 40, 80},
+        {"one band", 300, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sixel_image(picture, c.width, c.height),
+                  sixel_image(scale_picture(picture, c.width, c.height)));
+    }
+
+    if (!testing::program_exists("sixel2png"))
+        GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+    const TempFolder folder;
+    testing::write_file(folder.file("grown.six"), sixel_image(picture, 157, 61));
+    const auto decoded =
+        testing::run({"sixel2png", "-i", folder.file("grown.six"), "-o", folder.file("grown.png")});
+    ASSERT_EQ(decoded.status, 0) << decoded.output;
+    const auto image = read_png(folder.file("grown.png"));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, 157);
+    ASSERT_EQ(image->height, 61);
+    Framebuffer back = blank(157, 61);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 157; ++x) set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
+    EXPECT_EQ(art_of(back), art_of(scale_picture(picture, 157, 61)));
 }
 
 TEST(SixelImage, RepeatsAreRunLengthCoded) {
@@ -200,6 +247,55 @@ TEST(SymbolPicture, FrameLinesLandInTheirCells) {
         const SymbolPicture art = symbol_picture(picture, 16, 8, c.symbols);
         ASSERT_EQ(art.cells.size(), 16u * 8u);
         EXPECT_EQ(ink_of(art), c.ink);
+    }
+}
+
+// Which quadrants (top left 1, top right 2, bottom left 4, bottom right 8) a block
+// character inks with its foreground; -1 for any other character.
+int quadrants_of(char32_t ch) {
+    static constexpr char32_t by_mask[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                             U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                             U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+    for (int mask = 0; mask < 16; ++mask)
+        if (by_mask[mask] == ch) return mask;
+    return -1;
+}
+
+// Every two-colour pattern of a cell's 2 x 2 pixels, in every pair of PC colours, comes
+// back as the quadrant character and colours that show it exactly: more patterns than
+// one canvas row of chafa holds, drawn by one SymbolArt that drew another size first.
+TEST(SymbolPicture, EveryTwoColourPatternIsShownExactly) {
+    constexpr int columns = 120;
+    std::vector<std::array<std::uint8_t, 4>> patterns;
+    for (int a = 0; a < 16; ++a)
+        for (int b = a + 1; b < 16; ++b)
+            for (int mask = 1; mask < 15; ++mask) {
+                std::array<std::uint8_t, 4> pattern{};
+                for (int q = 0; q < 4; ++q)
+                    pattern[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>((mask >> q) & 1 ? b : a);
+                patterns.push_back(pattern);
+            }
+    const int rows = static_cast<int>(patterns.size() + columns - 1) / columns;
+    Framebuffer picture = blank(columns * symbol_grid_px, rows * symbol_grid_px);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const int column = static_cast<int>(i) % columns;
+        const int row = static_cast<int>(i) / columns;
+        for (int q = 0; q < 4; ++q)
+            set(picture, column * 2 + q % 2, row * 2 + q / 2, patterns[i][static_cast<std::size_t>(q)]);
+    }
+
+    SymbolArt symbol_art;
+    symbol_art.draw(blank(8, 8), 4, 4, SymbolSet::unicode_blocks);
+    const SymbolPicture art = symbol_art.draw(picture, columns, rows, SymbolSet::unicode_blocks);
+    ASSERT_EQ(art.cells.size(), static_cast<std::size_t>(columns) * rows);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const SymbolCell& cell = art.cells[i];
+        const int mask = quadrants_of(cell.ch);
+        ASSERT_GE(mask, 0) << "cell " << i << ": U+" << std::hex << static_cast<unsigned>(cell.ch);
+        for (int q = 0; q < 4; ++q)
+            ASSERT_EQ((mask >> q) & 1 ? cell.foreground : cell.background,
+                      patterns[i][static_cast<std::size_t>(q)])
+                << "cell " << i << ", quadrant " << q;
     }
 }
 
