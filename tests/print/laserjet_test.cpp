@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "tests/pcl/pcl_decoder.h"
+#include "printout/pcl_decoder.h"
 #include "tests/support/graphics_rig.h"
 #include "tests/support/pixel_art.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/pcl/pcl_decoder.h"
+#include "printout/pcl_decoder.h"
 #include "tests/support/run_program.h"
 
 namespace {

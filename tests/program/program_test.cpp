@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pcl/pcl_decoder.h"
+#include "printout/pcl_decoder.h"
 #include "tests/support/graphics_rig.h"
 #include "tests/support/run_program.h"
 

@@ -1,4 +1,4 @@
-#include "tests/pcl/pcl_decoder.h"
+#include "printout/pcl_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #pragma once
-// Reads a PCL byte stream back into its commands, for tests that check what a job sent
-// to the printer. Strict on purpose: a byte outside a command, a transfer count that
-// does not match the data, or a sequence cut short is an error, never skipped.
+// Reads a PCL byte stream into its commands. Strict by default, for tests that check
+// what a job sent to the printer: a byte outside a command, a transfer count that does
+// not match the data, or a sequence cut short is an error, never skipped. Lenient for
+// the printout renderer: text and control codes between commands come through as
+// commands of their own, for it to skip; what cannot be a command is still an error.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@ enum class Kind {
     control,        // a control code outside any escape sequence (only FF is accepted)
     two_character,  // ESC and one character: ESC E
     parameterized,  // ESC, parameterized and group characters, value, parameter: ESC &a690.0H
+    text,           // lenient only: a run of bytes 32 and above outside any command, in data
 };
 
 struct Command {
@@ -24,6 +27,7 @@ struct Command {
                              // for the other kinds, the character or control byte itself
     bool joined = false;     // no ESC of its own: written in the sequence of the one before
     std::string data;        // the binary data that followed a transfer command (ESC *b79W)
+    std::size_t offset = 0;  // of the command's first byte (its ESC, or a joined command's value)
 
     // The command as written in its sequence: "&a690.0h" or, joined, "500.0V"; "E"; "FF".
     std::string spelling() const;
@@ -37,7 +41,9 @@ struct Decoded {
     bool ok() const { return error.empty(); }
 };
 
-Decoded decode(std::string_view bytes);
+enum class Mode { strict, lenient };
+
+Decoded decode(std::string_view bytes, Mode mode = Mode::strict);
 
 // One text per escape sequence or control code, combined commands kept together:
 // "E", "&l1H", "&a690.0h500.0V", "*b79W", "FF".

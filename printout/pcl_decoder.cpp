@@ -1,4 +1,4 @@
-#include "tests/pcl/pcl_decoder.h"
+#include "printout/pcl_decoder.h"
 
 #include <charconv>
 #include <optional>
@@ -44,15 +44,17 @@ std::optional<std::size_t> byte_count(std::string_view value) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    Reader(std::string_view bytes, Mode mode) : bytes_(bytes), lenient_(mode == Mode::lenient) {}
 
     Decoded run() {
         while (at_ < bytes_.size() && decoded_.ok()) {
             const char c = bytes_[at_];
             if (c == esc)
                 escape_sequence();
-            else if (c == form_feed)
+            else if (c == form_feed || (lenient_ && in_range(c, 0, 31)))
                 control(c);
+            else if (lenient_)
+                text();
             else
                 fail("stray byte " + std::to_string(static_cast<unsigned char>(c)) + " outside a command");
         }
@@ -64,8 +66,19 @@ private:
         Command command;
         command.kind = Kind::control;
         command.parameter = c;
+        command.offset = at_;
         decoded_.commands.push_back(std::move(command));
         ++at_;
+    }
+
+    void text() {
+        Command command;
+        command.kind = Kind::text;
+        command.offset = at_;
+        const std::size_t begin = at_;
+        while (at_ < bytes_.size() && !in_range(bytes_[at_], 0, 31)) ++at_;
+        command.data = std::string(bytes_.substr(begin, at_ - begin));
+        decoded_.commands.push_back(std::move(command));
     }
 
     void escape_sequence() {
@@ -78,6 +91,7 @@ private:
         Command command;
         command.kind = Kind::two_character;
         command.parameter = first;
+        command.offset = start;
         decoded_.commands.push_back(std::move(command));
         ++at_;
     }
@@ -92,6 +106,7 @@ private:
             command.parameterized = parameterized;
             command.group = group;
             command.joined = joined;
+            command.offset = joined ? at_ : start;
             if (!value_field(command.value)) return fail("malformed value field", start);
             if (at_ >= bytes_.size()) return fail("escape sequence cut short", start);
             const char parameter = bytes_[at_++];
@@ -142,6 +157,7 @@ private:
     }
 
     std::string_view bytes_;
+    bool lenient_ = false;
     std::size_t at_ = 0;
     Decoded decoded_;
 };
@@ -154,6 +170,7 @@ std::string Command::spelling() const {
             return parameter == form_feed ? "FF"
                                           : "^" + std::to_string(static_cast<unsigned char>(parameter));
         case Kind::two_character: return std::string(1, parameter);
+        case Kind::text: return "text";
         case Kind::parameterized: break;
     }
     std::string text;
@@ -164,7 +181,7 @@ std::string Command::spelling() const {
     return text + value + parameter;
 }
 
-Decoded decode(std::string_view bytes) { return Reader(bytes).run(); }
+Decoded decode(std::string_view bytes, Mode mode) { return Reader(bytes, mode).run(); }
 
 std::vector<std::string> sequences(const std::vector<Command>& commands) {
     std::vector<std::string> texts;

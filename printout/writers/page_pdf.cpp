@@ -1,0 +1,82 @@
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <bit>
+#include <cstring>
+
+#include "printout/writers/page_files.h"
+
+namespace printout {
+
+namespace {
+
+constexpr double points_per_inch = 72;
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// cairo's one-bit surfaces keep the leftmost pixel in the lowest bit on little-endian
+// machines and the highest on big-endian ones; PCL's rows always have it highest.
+std::uint8_t cairo_order(std::uint8_t byte) {
+    if constexpr (std::endian::native == std::endian::big) return byte;
+    std::uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if ((byte >> bit & 1) != 0) reversed = static_cast<std::uint8_t>(reversed | 0x80u >> bit);
+    return reversed;
+}
+
+// The page's dots as a stencil: toner where a bit is set, the paper left as it is.
+bool draw_page(cairo_t* cr, const Bitmap& page) {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, page.width_px, page.height_px);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return false;
+    }
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < page.height_px; ++y) {
+        unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+        std::memset(row, 0, static_cast<std::size_t>(stride));
+        const std::uint8_t* source = page.dots.data() + static_cast<std::size_t>(y) * page.stride();
+        for (int i = 0; i < page.stride(); ++i) row[i] = cairo_order(source[i]);
+    }
+    cairo_surface_mark_dirty(mask);
+
+    cairo_save(cr);
+    cairo_scale(cr, points_per_inch / page.dpi, points_per_inch / page.dpi);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages) {
+    std::string bytes;
+    const double width_pt = paper_width_decipoints / 10.0;
+    const double height_pt = paper_height_decipoints / 10.0;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &bytes, width_pt, height_pt);
+    cairo_t* cr = cairo_create(surface);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    for (const Bitmap* page : pages) {
+        if (!ok) break;
+        if (page->dpi > 0 && page->width_px > 0 && page->height_px > 0) ok = draw_page(cr, *page);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace printout
