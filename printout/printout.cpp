@@ -36,8 +36,10 @@ Value value_of(const std::string& text) {
     const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
     double number = 0;
     const auto [end, status] = std::from_chars(begin, text.data() + text.size(), number);
-    if (status == std::errc::result_out_of_range) number = text.starts_with('-') ? -32767 : 32767;
-    else if (status != std::errc{} || end != text.data() + text.size()) number = 0;
+    if (status == std::errc::result_out_of_range)
+        number = text.starts_with('-') ? -32767 : 32767;
+    else if (status != std::errc{} || end != text.data() + text.size())
+        number = 0;
     value.number = std::clamp(number, -32767.0, 32767.0);
     return value;
 }
@@ -53,7 +55,8 @@ public:
         switch (c.kind) {
             case pcl::Kind::control: return control(c);
             case pcl::Kind::text:
-                if (after_uel_ && (c.data.starts_with("@PJL") || c.data.find_first_not_of(' ') == std::string::npos))
+                if (after_uel_ &&
+                    (c.data.starts_with("@PJL") || c.data.find_first_not_of(' ') == std::string::npos))
                     return true;
                 note(c.offset, "text is not drawn");
                 return true;
@@ -75,7 +78,8 @@ private:
             case '\r': x_ = 0; return true;
             case '\n': y_ += vmi_; return true;
             default:
-                if (!after_uel_) note(c.offset, "control code " + std::to_string(int(c.parameter)) + " is not drawn");
+                if (!after_uel_)
+                    note(c.offset, "control code " + std::to_string(int(c.parameter)) + " is not drawn");
                 return true;
         }
     }
@@ -186,9 +190,7 @@ private:
             case 'M':
             case 'G':
             case 'T': return true;
-            default:
-                note(c.offset, "ESC &l" + c.value + k + " is not understood");
-                return true;
+            default: note(c.offset, "ESC &l" + c.value + k + " is not understood"); return true;
         }
     }
 
@@ -239,8 +241,10 @@ private:
                 break;
             case 1:  // run-length: a count less one, then the byte
                 for (std::size_t i = 0; i < data.size(); i += 2) {
-                    if (i + 1 == data.size()) cut = true;
-                    else put(static_cast<std::uint8_t>(data[i + 1]), static_cast<std::uint8_t>(data[i]) + 1u);
+                    if (i + 1 == data.size())
+                        cut = true;
+                    else
+                        put(static_cast<std::uint8_t>(data[i + 1]), static_cast<std::uint8_t>(data[i]) + 1u);
                 }
                 break;
             case 2:  // TIFF packbits
@@ -344,21 +348,21 @@ private:
                 const auto to_px = [&](double dp) { return whole(dp * bitmap.dpi / 720.0); };
                 const int x0 = std::max(to_px(logical_page_left_decipoints + x_), 0);
                 const int y0 = std::max(to_px(top_margin_ + y_), 0);
-                const int x1 = std::min(to_px(logical_page_left_decipoints + x_ + rule_width_), bitmap.width_px);
+                const int x1 =
+                    std::min(to_px(logical_page_left_decipoints + x_ + rule_width_), bitmap.width_px);
                 const int y1 = std::min(to_px(top_margin_ + y_ + rule_height_), bitmap.height_px);
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x) fill == 0 ? bitmap.set(x, y) : bitmap.clear(x, y);
                 return true;
             }
-            default:
-                note(c.offset, "ESC *c" + c.value + k + " is not understood");
-                return true;
+            default: note(c.offset, "ESC *c" + c.value + k + " is not understood"); return true;
         }
     }
 
     bool eject(std::size_t offset) {
         if (out_->pages.size() >= limits_.max_pages) {
-            out_->error = "more than " + std::to_string(limits_.max_pages) + " pages at byte " + std::to_string(offset);
+            out_->error =
+                "more than " + std::to_string(limits_.max_pages) + " pages at byte " + std::to_string(offset);
             out_->error_offset = offset;
             return false;
         }

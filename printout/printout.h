@@ -17,11 +17,11 @@
 
 namespace printout {
 
-inline constexpr int paper_width_decipoints = 6120;  // 8.5 inches of 720
-inline constexpr int paper_height_decipoints = 7920;  // 11 inches
-inline constexpr int logical_page_left_decipoints = 180;  // 1/4 inch
+inline constexpr int paper_width_decipoints = 6120;         // 8.5 inches of 720
+inline constexpr int paper_height_decipoints = 7920;        // 11 inches
+inline constexpr int logical_page_left_decipoints = 180;    // 1/4 inch
 inline constexpr int logical_page_width_decipoints = 5760;  // 8 inches
-inline constexpr int default_top_margin_decipoints = 360;  // 1/2 inch
+inline constexpr int default_top_margin_decipoints = 360;   // 1/2 inch
 
 // One bit a dot, as PCL sends raster rows: the leftmost dot of each byte is its top
 // bit, each row starts on a byte. A set bit is toner on the paper.

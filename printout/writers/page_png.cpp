@@ -25,8 +25,9 @@ bool encode(const Bitmap& page, const std::vector<png_bytep>& rows, std::string&
         return false;
     }
     png_set_write_fn(png, &bytes, append, no_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width_px), static_cast<png_uint_32>(page.height_px), 1,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width_px), static_cast<png_uint_32>(page.height_px),
+                 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     const auto per_metre = static_cast<png_uint_32>(std::lround(page.dpi / 0.0254));
     png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
     png_write_info(png, info);
@@ -44,7 +45,8 @@ std::optional<std::string> page_png(const Bitmap& page) {
     std::vector<png_byte> inverted(page.dots.size());
     for (std::size_t i = 0; i < inverted.size(); ++i) inverted[i] = static_cast<png_byte>(~page.dots[i]);
     std::vector<png_bytep> rows(static_cast<std::size_t>(page.height_px));
-    for (int y = 0; y < page.height_px; ++y) rows[y] = inverted.data() + static_cast<std::size_t>(y) * page.stride();
+    for (int y = 0; y < page.height_px; ++y)
+        rows[y] = inverted.data() + static_cast<std::size_t>(y) * page.stride();
     std::string bytes;
     if (!encode(page, rows, bytes)) return std::nullopt;
     return bytes;
