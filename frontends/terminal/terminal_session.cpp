@@ -1,6 +1,7 @@
 #include "frontends/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,12 +42,49 @@ SavedTerminal saved;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag is used in signal handlers");
 
-// Only write and tcsetattr: this runs in signal handlers too.
+// A terminal that stopped reading (a stopped tmux server, a frozen ssh link) must not
+// keep an ending program alive: its reset gets this long, then the modes are put back
+// without it.
+constexpr int restore_deadline_ms = 250;
+
+// Without blocking, until the deadline. The descriptor is shared with the shell, so it
+// gets its flags back.
+void write_bounded(int fd, std::string_view bytes) noexcept {
+    const int flags = fcntl(fd, F_GETFL);
+    const bool switched =
+        flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    const std::int64_t deadline_ms = monotonic_ms() + restore_deadline_ms;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        const std::int64_t left_ms = deadline_ms - monotonic_ms();
+        if (left_ms <= 0) break;
+        pollfd ready{fd, POLLOUT, 0};
+        poll(&ready, 1, static_cast<int>(left_ms));
+    }
+    if (switched) fcntl(fd, F_SETFL, flags);
+}
+
+// Only write, poll, fcntl, tcsetattr and sigprocmask: this runs in signal handlers too.
+// Signals wait meanwhile: one more kill -QUIT, or a SIGINT after a SIGTERM, would
+// otherwise end the process halfway, with the terminal still raw.
 void restore_saved() noexcept {
     if (saved.restored.exchange(true)) return;
-    write_all(saved.output_fd, std::string_view(saved.restore_bytes, saved.restore_length));
+    const int saved_errno = errno;
+    sigset_t all{};
+    sigset_t previous{};
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    write_bounded(saved.output_fd, std::string_view(saved.restore_bytes, saved.restore_length));
     while (tcsetattr(saved.output_fd, TCSANOW, &saved.modes) != 0 && errno == EINTR) {
     }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved_errno;
 }
 
 void wake() noexcept {

@@ -1,0 +1,185 @@
+// The program on a pseudo-terminal whose reader stops reading, as a stopped tmux server
+// or a frozen ssh link leaves it: a signal must still end it, with its own status and
+// the terminal's modes put back.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontends/terminal/tty_io.h"
+#include "test_support.h"
+
+namespace vpc::terminal::testing {
+namespace {
+
+// The program in a terminal of the test's own: the master side is the terminal's
+// reader, which reads only while told to.
+class PtyProgram {
+public:
+    PtyProgram() {
+        winsize size{};
+        size.ws_col = 100;
+        size.ws_row = 30;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+        tcgetattr(slave_, &modes_before_);
+        flags_before_ = fcntl(slave_, F_GETFL);
+        pid_ = fork();
+        if (pid_ == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, 0);
+            dup2(slave_, 1);
+            dup2(slave_, 2);
+            close(master_);
+            close(slave_);
+            if (chdir(FILTRESP_BUILD_DIR) != 0) _exit(126);
+            const std::string program = filtresp_path();
+            char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            char term[] = "TERM=xterm-256color";
+            char image[] = "FILTRESP_IMAGE=symbols";
+            char path[] = "PATH=/usr/bin:/bin";
+            char* const envp[] = {term, image, path, nullptr};
+            execve(program.c_str(), argv, envp);
+            _exit(127);
+        }
+    }
+    ~PtyProgram() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            wait_for_exit(60000);
+        }
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+    PtyProgram(const PtyProgram&) = delete;
+    PtyProgram& operator=(const PtyProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    int master() const { return master_; }
+    int slave() const { return slave_; }
+    const termios& modes_before() const { return modes_before_; }
+    int flags_before() const { return flags_before_; }
+
+    // Reads what the program wrote until text appears in it.
+    bool read_until(const std::string& text, int timeout_ms) {
+        const std::int64_t deadline = monotonic_ms() + timeout_ms;
+        while (output_.find(text) == std::string::npos) {
+            const std::int64_t left = deadline - monotonic_ms();
+            if (left <= 0) return false;
+            pollfd fd{master_, POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+            char buffer[4096];
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) return false;
+            output_.append(buffer, static_cast<std::size_t>(count));
+        }
+        return true;
+    }
+
+    // The system call the program sleeps in, from /proc: 1 is write on x86-64.
+    std::optional<long> blocked_syscall() const {
+        std::ifstream file("/proc/" + std::to_string(pid_) + "/syscall");
+        long number = -1;
+        if (!(file >> number)) return std::nullopt;
+        return number;
+    }
+
+    std::optional<int> wait_for_exit(int timeout_ms) {
+        const std::int64_t deadline = monotonic_ms() + timeout_ms;
+        while (!status_) {
+            int status = 0;
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) status_ = status;
+            if (status_ || monotonic_ms() > deadline) break;
+            sleep_ms(20);
+        }
+        return status_;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    termios modes_before_{};
+    int flags_before_ = 0;
+    std::string output_;
+    std::optional<int> status_;
+};
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+TEST(BlockedTerminal, SignalsEndTheProgramAndPutTheModesBack) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the write system call's number is x86-64's";
+#endif
+    constexpr long write_syscall = 1;
+    struct Case {
+        const char* name;
+        int signal_number;
+    };
+    // SIGTERM, SIGINT and SIGHUP are seen at the next key wait, which a program stuck
+    // writing never reaches: a second one ends it. SIGQUIT ends it at once.
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM},
+        {"SIGINT", SIGINT},
+        {"SIGHUP", SIGHUP},
+        {"SIGQUIT", SIGQUIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram program;
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.read_until("F10", 30000)) << "the form never came";
+
+        // The reader stops; every resize redraws the whole form until the terminal's
+        // buffers are full and the program sleeps in write.
+        bool blocked = false;
+        const std::int64_t deadline = monotonic_ms() + 60000;
+        for (int i = 0; !blocked && monotonic_ms() < deadline; ++i) {
+            winsize size{};
+            size.ws_col = static_cast<unsigned short>(100 + i % 2 * 20);
+            size.ws_row = static_cast<unsigned short>(30 + i % 2 * 10);
+            ioctl(program.master(), TIOCSWINSZ, &size);
+            sleep_ms(20);
+            // Asleep in write in two looks apart: not just passing through it.
+            if (program.blocked_syscall() == write_syscall) {
+                sleep_ms(200);
+                blocked = program.blocked_syscall() == write_syscall;
+            }
+        }
+        ASSERT_TRUE(blocked) << "the program never blocked writing";
+
+        std::optional<int> status;
+        for (int tries = 0; tries < 100 && !status; ++tries) {
+            kill(program.pid(), c.signal_number);
+            status = program.wait_for_exit(200);
+        }
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal_number) << "status " << *status;
+        termios after{};
+        ASSERT_EQ(tcgetattr(program.slave(), &after), 0);
+        EXPECT_TRUE(same_modes(after, program.modes_before())) << "the terminal was left in raw mode";
+        // The descriptor is shared with the shell, which must not find it non-blocking.
+        EXPECT_EQ(fcntl(program.slave(), F_GETFL), program.flags_before());
+    }
+}
+
+}  // namespace
+}  // namespace vpc::terminal::testing
