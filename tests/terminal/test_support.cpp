@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -106,12 +107,24 @@ ProgramFolder::ProgramFolder(const std::string& variables, const std::string& pr
 }
 
 std::optional<int> ProgramFolder::wait_for_exit(int timeout_ms) const {
-    for (int waited = 0; waited <= timeout_ms; waited += 40) {
-        const std::string status = read_file(folder_.file("status"));
-        if (!status.empty() && !stty_after().empty()) return std::stoi(status);
-        sleep_ms(40);
+    std::optional<int> status;
+    wait_until(
+        [&] {
+            const std::string text = read_file(folder_.file("status"));
+            if (!text.empty() && !stty_after().empty()) status = std::stoi(text);
+            return status.has_value();
+        },
+        timeout_ms, 40);
+    return status;
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms, int step_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        sleep_ms(step_ms);
     }
-    return std::nullopt;
+    return true;
 }
 
 void sleep_ms(int milliseconds) {

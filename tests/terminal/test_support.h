@@ -1,6 +1,7 @@
 #pragma once
 // What the terminal tests share: a private folder, running a command, reading a PNG.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,15 @@
 #include "tests/support/scratch_folder.h"
 
 namespace vpc::terminal::testing {
+
+// How long a test waits for what it starts: a fully loaded two-core machine can take many
+// seconds to start an X server, a terminal and the program. A wait ends as soon as its
+// condition holds, so only a failing test waits this long.
+constexpr int patient_timeout_ms = 60000;
+
+// Calls condition every step_ms until it holds (true) or timeout_ms have passed (false).
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = patient_timeout_ms,
+                int step_ms = 50);
 
 using TempFolder = test_support::ScratchFolder;
 using test_support::read_file;
@@ -51,7 +61,7 @@ public:
     const TempFolder& folder() const { return folder_; }
     std::string script() const { return folder_.file("run.sh"); }
 
-    std::optional<int> wait_for_exit(int timeout_ms = 8000) const;
+    std::optional<int> wait_for_exit(int timeout_ms = patient_timeout_ms) const;
     std::string stty_before() const { return read_file(folder_.file("stty-before")); }
     std::string stty_after() const { return read_file(folder_.file("stty-after")); }
 

@@ -65,8 +65,9 @@ public:
     PaneScreen capture();
 
     // Polls the screen until the condition holds; the last screen either way.
-    std::optional<PaneScreen> wait_for(const std::function<bool(const PaneScreen&)>& condition,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    std::optional<PaneScreen> wait_for(
+        const std::function<bool(const PaneScreen&)>& condition,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(patient_timeout_ms));
 
     // The program's exit status as its shell saw it (128 + n after signal n), once it ended.
     std::optional<int> wait_for_exit() const { return program_.wait_for_exit(); }

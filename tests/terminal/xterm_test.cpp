@@ -28,7 +28,7 @@ public:
         pollfd wait{fds[0], POLLIN, 0};
         std::string number;
         char c = 0;
-        while (poll(&wait, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&wait, 1, patient_timeout_ms) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }
@@ -118,11 +118,11 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
     ASSERT_TRUE(xterm.started());
 
     std::string window;
-    for (int tries = 0; tries < 200 && window.empty(); ++tries) {
+    wait_until([&] {
         const CommandResult search = x({"xdotool", "search", "--name", title});
         window = search.output.substr(0, search.output.find('\n'));
-        if (window.empty()) sleep_ms(50);
-    }
+        return !window.empty();
+    });
     ASSERT_FALSE(window.empty()) << "no xterm window";
     const std::string shot = program.folder().file("shot.png");
     const auto screenshot = [&]() -> std::optional<RgbImage> {
@@ -130,11 +130,13 @@ TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
         return read_png(shot);
     };
     const auto wait_for = [&](auto condition) -> std::optional<RgbImage> {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (auto image = screenshot(); image && condition(*image)) return image;
-            sleep_ms(50);
-        }
-        return std::nullopt;
+        std::optional<RgbImage> found;
+        wait_until([&] {
+            found = screenshot();
+            return found && condition(*found);
+        });
+        if (found && !condition(*found)) found.reset();
+        return found;
     };
 
     ASSERT_TRUE(wait_for([](const RgbImage& image) { return blue_pixels(image) > 20000; }))
