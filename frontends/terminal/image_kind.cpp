@@ -1,6 +1,7 @@
 #include "frontends/terminal/image_kind.h"
 
 #include "frontends/terminal/images.h"
+#include "frontends/terminal/screen_limits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -75,6 +76,9 @@ bool is_linux_console(const Environment& environment) {
 
 PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_area) {
     if (columns < 1 || rows < 1) return {};
+    columns = std::min(columns, largest_screen_columns);
+    rows = std::min(rows, largest_screen_rows);
+    text_area = within_a_screen(text_area);
     const bool known = text_area.width_px > 0 && text_area.height_px > 0;
     const double cell_width = known ? double(text_area.width_px) / columns : assumed_cell.width_px;
     const double cell_height = known ? double(text_area.height_px) / rows : assumed_cell.height_px;
@@ -88,6 +92,10 @@ PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_are
         width = height * screen_aspect_width / screen_aspect_height;
     else
         height = width * screen_aspect_height / screen_aspect_width;
+    // However many cells the terminal claims, the picture is no larger than a screen.
+    const double scale = std::min({1.0, largest_screen_px / width, largest_screen_px / height});
+    width *= scale;
+    height *= scale;
 
     PictureFit fit;
     if (kind == ImageKind::symbols) {

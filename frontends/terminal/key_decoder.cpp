@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "frontends/terminal/screen_limits.h"
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
@@ -146,9 +147,11 @@ FunctionKeys function_keys_of(std::string_view kf1) {
 
 std::vector<int> KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
     std::vector<int> keys;
+    const int elapsed = std::clamp(elapsed_ms, 0, paste_timeout_ms);
     if (!pending_.empty()) {
-        pending_age_ms_ += std::max(elapsed_ms, 0);
+        pending_age_ms_ += elapsed;
         if (pending_age_ms_ >= escape_timeout_ms) {
+            rescanned_bytes_ += pending_.size();
             std::size_t position = 0;
             while (position < pending_.size())
                 position += decode_one(std::string_view(pending_).substr(position), true, keys);
@@ -156,6 +159,16 @@ std::vector<int> KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
         }
     }
     if (pending_.empty()) pending_age_ms_ = 0;
+    // The silence before these bytes: a string or a paste that has gone quiet without its
+    // end is over, and these bytes are keys again.
+    const int silence_ms = std::min(quiet_ms_ + elapsed, paste_timeout_ms);
+    if (string_introducer_ != 0 && silence_ms >= escape_timeout_ms) {
+        string_introducer_ = 0;
+        string_escape_ = false;
+    }
+    if (in_paste_ && silence_ms >= paste_timeout_ms) end_paste(keys);
+    quiet_ms_ = bytes.empty() ? silence_ms : 0;
+    rescanned_bytes_ += pending_.size();
     pending_.append(bytes);
 
     std::size_t position = 0;
@@ -172,14 +185,21 @@ std::vector<int> KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
 }
 
 int KeyDecoder::wait_limit_ms() const noexcept {
-    if (pending_.empty()) return -1;
-    return std::max(escape_timeout_ms - pending_age_ms_, 0);
+    int limit = -1;
+    const auto at_most = [&](int ms) {
+        limit = limit < 0 ? std::max(ms, 0) : std::min(limit, std::max(ms, 0));
+    };
+    if (!pending_.empty()) at_most(escape_timeout_ms - pending_age_ms_);
+    if (string_introducer_ != 0) at_most(escape_timeout_ms - quiet_ms_);
+    if (in_paste_) at_most(paste_timeout_ms - quiet_ms_);
+    return limit;
 }
 
 // Each decode function consumes one sequence and returns its length, or 0 while the
 // sequence is incomplete and may still be completed. With timed_out it never returns 0.
 std::size_t KeyDecoder::decode_one(std::string_view input, bool timed_out, std::vector<int>& keys) {
     if (in_paste_) return skip_paste(input, timed_out, keys);
+    if (string_introducer_ != 0) return skip_string(input, timed_out);
     const auto byte = static_cast<unsigned char>(input[0]);
     if (byte == static_cast<unsigned char>(esc)) return decode_escape(input, timed_out, keys);
     if (byte >= 0x80) return decode_utf8(input, timed_out, keys);
@@ -206,14 +226,12 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
         case 'P':
         case '_':
         case '^':
-        case 'X': {
-            // OSC, DCS, APC, PM, SOS: answers of the terminal, ended by ST (OSC also by BEL).
-            for (std::size_t i = 2; i < input.size(); ++i) {
-                if (introducer == ']' && input[i] == '\a') return i + 1;
-                if (input[i] == esc && i + 1 < input.size() && input[i + 1] == '\\') return i + 2;
-            }
-            return timed_out ? input.size() : 0;
-        }
+        case 'X':
+            // OSC, DCS, APC, PM, SOS: answers of the terminal, skipped as they arrive, so
+            // an endless one is read once and never held.
+            string_introducer_ = introducer;
+            string_escape_ = false;
+            return 2 + skip_string(input.substr(2), timed_out);
         case esc: keys.push_back(27); return 1;
         default:
             if (static_cast<unsigned char>(introducer) >= 0x80) {
@@ -291,7 +309,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     }
     if (final == 't') {
         if (numbers.size() == 3 && numbers[0] == 4 && numbers[1] > 0 && numbers[2] > 0)
-            text_area_ = PixelSize{numbers[2], numbers[1]};
+            text_area_ = within_a_screen(PixelSize{numbers[2], numbers[1]});
         return length;
     }
     if (final == 'I' || final == 'O') return length;  // focus in and out
@@ -335,7 +353,7 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
     std::size_t i = 2;
     while (i < input.size() && input[i] >= '0' && input[i] <= '9') ++i;
     if (i >= input.size()) {
-        if (!timed_out) return 0;
+        if (!timed_out && i < longest_sequence) return 0;
         keys.push_back(refused_key);
         return input.size();
     }
@@ -400,8 +418,8 @@ std::size_t KeyDecoder::decode_utf8(std::string_view input, bool timed_out, std:
 // once and no field takes characters that were never typed into it.
 std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys) {
     if (const std::size_t end = input.find(paste_end); end != std::string_view::npos) {
-        in_paste_ = false;
-        if (paste_had_text_ || end > 0) keys.push_back(refused_key);
+        if (end > 0) paste_had_text_ = true;
+        end_paste(keys);
         return end + paste_end.size();
     }
     // Keep a tail that may be the start of the end marker, split across two reads.
@@ -410,6 +428,32 @@ std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, std::
     const std::size_t used = input.size() - keep;
     if (used > 0) paste_had_text_ = true;
     return used;
+}
+
+void KeyDecoder::end_paste(std::vector<int>& keys) {
+    in_paste_ = false;
+    if (paste_had_text_) keys.push_back(refused_key);
+    paste_had_text_ = false;
+}
+
+// Consumes what it is given: the string's end (ST or, for OSC, BEL), or all of it while
+// the end has not come. The ESC of a split ST is remembered, not kept. Silence ends the
+// string too (timed_out here, or in feed), as it ends every other sequence.
+std::size_t KeyDecoder::skip_string(std::string_view input, bool timed_out) {
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const bool after_escape = string_escape_;
+        string_escape_ = input[i] == esc;
+        if ((after_escape && input[i] == '\\') || (string_introducer_ == ']' && input[i] == '\a')) {
+            string_introducer_ = 0;
+            string_escape_ = false;
+            return i + 1;
+        }
+    }
+    if (timed_out) {
+        string_introducer_ = 0;
+        string_escape_ = false;
+    }
+    return input.size();
 }
 
 }  // namespace vpc::terminal

@@ -29,6 +29,10 @@ public:
     // A lone Escape is told from the start of a sequence by the silence after it. Terminals
     // send a key's sequence in one write, so even over ssh its bytes arrive together.
     static constexpr int escape_timeout_ms = 50;
+    // A paste whose end marker never comes (a terminal that lost it, a hostile program's
+    // output) ends after this much silence, or no key would ever arrive again. Terminals
+    // send a paste as fast as they can, so a gap this long is not inside one.
+    static constexpr int paste_timeout_ms = 500;
 
     // Decodes bytes that arrived elapsed_ms after the previous call. An incomplete
     // sequence waits for its remaining bytes until escape_timeout_ms have passed.
@@ -44,6 +48,10 @@ public:
     const std::optional<std::string>& device_attributes() const noexcept { return device_attributes_; }
     const std::optional<PixelSize>& text_area() const noexcept { return text_area_; }
 
+    // Bytes of earlier reads looked at again, in all: the decoder's work beyond one look
+    // at each byte. A terminal string or paste of any length adds little to it.
+    std::size_t rescanned_bytes() const noexcept { return rescanned_bytes_; }
+
 private:
     std::size_t decode_one(std::string_view input, bool timed_out, std::vector<int>& keys);
     std::size_t decode_escape(std::string_view input, bool timed_out, std::vector<int>& keys);
@@ -51,12 +59,20 @@ private:
     std::size_t decode_ss3(std::string_view input, bool timed_out, std::vector<int>& keys);
     std::size_t decode_utf8(std::string_view input, bool timed_out, std::vector<int>& keys) const;
     std::size_t skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t skip_string(std::string_view input, bool timed_out);
+    void end_paste(std::vector<int>& keys);
 
     FunctionKeys function_keys_;
     std::string pending_;
     int pending_age_ms_ = 0;
+    int quiet_ms_ = 0;  // since the last bytes arrived
     bool in_paste_ = false;
     bool paste_had_text_ = false;
+    // Inside a terminal string (OSC, DCS, APC, PM, SOS): its introducer, and whether the
+    // last byte was the ESC that may start its end.
+    char string_introducer_ = 0;
+    bool string_escape_ = false;
+    std::size_t rescanned_bytes_ = 0;
     std::optional<std::string> device_attributes_;
     std::optional<PixelSize> text_area_;
 };

@@ -1,8 +1,11 @@
 #include "frontends/terminal/tty_io.h"
 
+#include "frontends/terminal/screen_limits.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -17,7 +20,9 @@ std::int64_t monotonic_ms() noexcept {
 WindowSize window_size_of(int fd) noexcept {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
-    return {size.ws_col, size.ws_row, {size.ws_xpixel, size.ws_ypixel}};
+    return {std::min<int>(size.ws_col, largest_screen_columns),
+            std::min<int>(size.ws_row, largest_screen_rows),
+            within_a_screen({size.ws_xpixel, size.ws_ypixel})};
 }
 
 }  // namespace vpc::terminal

@@ -18,6 +18,7 @@ struct WindowSize {
     PixelSize text_area;  // zero when the terminal does not say
 };
 
+// As the terminal says, within what a real screen has (screen_limits.h).
 WindowSize window_size_of(int fd) noexcept;
 
 }  // namespace vpc::terminal

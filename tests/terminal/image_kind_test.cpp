@@ -133,6 +133,24 @@ TEST(ImageKind, PictureFitsTheTerminalAtFourToThree) {
         {"symbols, 1:2 cells", ImageKind::symbols, 80, 25, {0, 0}, {67, 25, 134, 50}},
         {"symbols, a small terminal", ImageKind::symbols, 60, 20, {0, 0}, {53, 20, 106, 40}},
         {"symbols, square cells", ImageKind::symbols, 80, 25, {800, 250}, {33, 25, 66, 50}},
+        // What a terminal says is taken up to an 8K screen's 7680 pixels a side, so a
+        // broken or hostile answer cannot ask for a picture that cannot be allocated.
+        {"sixel, an 8K screen", ImageKind::sixel, 480, 135, {7680, 4320}, {358, 134, 5717, 4288}},
+        {"sixel, 100000 pixels each way", ImageKind::sixel, 80, 25, {100000, 100000}, {80, 19, 7680, 5760}},
+        {"kitty, 100000 pixels each way", ImageKind::kitty, 80, 25, {100000, 100000}, {80, 19, 7680, 5760}},
+        {"sixel, 65535 cells, pixel size unknown",
+         ImageKind::sixel,
+         65535,
+         65535,
+         {0, 0},
+         {960, 360, 7680, 5760}},
+        {"sixel, 65535 cells and pixels",
+         ImageKind::sixel,
+         65535,
+         65535,
+         {65535, 65535},
+         {1920, 720, 7680, 5760}},
+        {"symbols, 65535 cells", ImageKind::symbols, 65535, 65535, {0, 0}, {960, 360, 1920, 720}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -185,6 +184,7 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
         std::vector<int> keys;
     };
     const int wait = KeyDecoder::escape_timeout_ms;
+    const int paste = KeyDecoder::paste_timeout_ms;
     const Case cases[] = {
         {"Escape alone, not yet", {{"\x1b", 0}, {"", wait - 1}}, {}},
         {"Escape alone, after the timeout", {{"\x1b", 0}, {"", wait}}, {27}},
@@ -196,6 +196,24 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
         {"a UTF-8 letter cut short", {{"\xc3", 0}, {"", wait}}, {refused}},
         {"an unfinished answer is dropped", {{"\x1b]11;rgb:00", 0}, {"", wait}}, {}},
         {"a paste's end marker split", {{"\x1b[200~abc\x1b[20", 0}, {"1~", 1}, {"9", 1}}, {refused, '9'}},
+        {"an answer's ST split", {{"\x1b]11;rgb:00\x1b", 0}, {"\\5", 1}}, {'5'}},
+        {"an answer in pieces stays an answer",
+         {{"\x1b]11;", 0}, {"rgb", wait - 1}, {":00\a8", wait - 1}},
+         {'8'}},
+        {"an unfinished answer, then a key", {{"\x1b]11;rgb:00", 0}, {"7", wait}}, {'7'}},
+        // A paste whose end marker never came must not take the keyboard with it.
+        {"an unfinished paste, not yet over", {{"\x1b[200~abc", 0}, {"1", paste - 1}}, {}},
+        {"an unfinished paste, then Ctrl-C", {{"\x1b[200~abc", 0}, {"\x03", paste}}, {refused, 3}},
+        {"an unfinished paste, the silence adds up",
+         {{"\x1b[200~abc", 0}, {"", paste / 2}, {"9", paste / 2}},
+         {refused, '9'}},
+        {"a slow paste goes on while bytes come",
+         {{"\x1b[200~a", 0}, {"b", paste - 1}, {"c\x1b[201~9", paste - 1}},
+         {refused, '9'}},
+        {"an unfinished empty paste is nothing", {{"\x1b[200~", 0}, {"5", paste}}, {'5'}},
+        {"an end marker after the silence is nothing",
+         {{"\x1b[200~abc", 0}, {"\x1b[201~5", paste}},
+         {refused, '5'}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,14 +223,71 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
 }
 
 TEST(KeyDecoder, WaitLimitTellsHowLongAnEscapeMayWait) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int timeout_ms;
+    };
+    const Case cases[] = {
+        {"a lone Escape", "\x1b", KeyDecoder::escape_timeout_ms},
+        {"an unfinished answer", "\x1b]11;rgb:00", KeyDecoder::escape_timeout_ms},
+        {"an unfinished paste", "\x1b[200~abc", KeyDecoder::paste_timeout_ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        EXPECT_EQ(decoder.wait_limit_ms(), -1);
+        decoder.feed(c.bytes, 0);
+        EXPECT_EQ(decoder.wait_limit_ms(), c.timeout_ms);
+        decoder.feed("", 20);
+        EXPECT_EQ(decoder.wait_limit_ms(), c.timeout_ms - 20);
+        decoder.feed("", c.timeout_ms - 20);
+        EXPECT_EQ(decoder.wait_limit_ms(), -1);
+    }
+}
+
+// A terminal string or paste without its end, megabytes long, is looked at once: the
+// decoder holds none of it to scan again with the next read.
+TEST(KeyDecoder, EndlessStringsAreReadOnce) {
+    struct Case {
+        const char* name;
+        std::string start;
+        char filler;
+        std::string end;
+        std::vector<int> keys;  // after the end and a '5'
+    };
+    const Case cases[] = {
+        {"an OSC string", "\x1b]11;", 'a', "\a", {'5'}},
+        {"a DCS string", "\x1bP1$r", '0', "\x1b\\", {'5'}},
+        {"a kitty graphics answer", "\x1b_G", 'A', "\x1b\\", {'5'}},
+        {"a paste", "\x1b[200~", 'x', "\x1b[201~", {refused, '5'}},
+    };
+    constexpr std::size_t read_bytes = 4096;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t total : {std::size_t{1} << 20, std::size_t{4} << 20}) {
+            KeyDecoder decoder;
+            const std::string chunk(read_bytes, c.filler);
+            std::vector<int> keys = decoder.feed(c.start, 0);
+            const std::size_t reads = total / read_bytes;
+            for (std::size_t i = 0; i < reads; ++i) {
+                const std::vector<int> more = decoder.feed(chunk, 1);
+                keys.insert(keys.end(), more.begin(), more.end());
+            }
+            EXPECT_EQ(keys, std::vector<int>{});
+            // At most the start of an end marker is held over from each read.
+            EXPECT_LE(decoder.rescanned_bytes(), reads * 8);
+            EXPECT_EQ(decoder.feed(c.end + "5", 1), c.keys);
+        }
+    }
+}
+
+// Digits in "ESC O" are a modifier of one or two; a flood of them is junk, not a wait.
+TEST(KeyDecoder, AnEndlessModifierIsCutOff) {
     KeyDecoder decoder;
-    EXPECT_EQ(decoder.wait_limit_ms(), -1);
-    decoder.feed("\x1b", 0);
-    EXPECT_EQ(decoder.wait_limit_ms(), KeyDecoder::escape_timeout_ms);
-    decoder.feed("", 20);
-    EXPECT_EQ(decoder.wait_limit_ms(), KeyDecoder::escape_timeout_ms - 20);
-    decoder.feed("", 40);
-    EXPECT_EQ(decoder.wait_limit_ms(), -1);
+    decoder.feed("\x1bO", 0);
+    for (int i = 0; i < 256; ++i) decoder.feed(std::string(4096, '1'), 1);
+    EXPECT_LE(decoder.rescanned_bytes(), 256u * 64);
 }
 
 TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
@@ -222,6 +297,30 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
     EXPECT_EQ(decoder.text_area(), (PixelSize{480, 325}));
+}
+
+// No real screen is larger than 8K: a larger answer is taken as that, a number that is
+// no size at all is no answer.
+TEST(KeyDecoder, TextAreaAnswersAreTakenWithinAScreen) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<PixelSize> area;
+    };
+    const Case cases[] = {
+        {"an ordinary terminal", "\x1b[4;325;480t", PixelSize{480, 325}},
+        {"an 8K screen", "\x1b[4;4320;7680t", PixelSize{7680, 4320}},
+        {"a hundred thousand pixels", "\x1b[4;100000;100000t", PixelSize{7680, 7680}},
+        {"too wide only", "\x1b[4;600;65535t", PixelSize{7680, 600}},
+        {"beyond any integer", "\x1b[4;99999999999999;480t", std::nullopt},
+        {"zero", "\x1b[4;0;480t", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder decoder;
+        EXPECT_EQ(decoder.feed(c.bytes, 0), std::vector<int>{});
+        EXPECT_EQ(decoder.text_area(), c.area);
+    }
 }
 
 }  // namespace

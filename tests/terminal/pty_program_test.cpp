@@ -1,6 +1,6 @@
-// The program on a pseudo-terminal whose reader stops reading, as a stopped tmux server
-// or a frozen ssh link leaves it: a signal must still end it, with its own status and
-// the terminal's modes put back.
+// The program on a pseudo-terminal of the test's own, for what no terminal emulator does
+// on request: a reader that stops reading, as a stopped tmux server or a frozen ssh link
+// leaves it, and hostile answers to the program's questions.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,7 +29,7 @@ namespace {
 // reader, which reads only while told to.
 class PtyProgram {
 public:
-    PtyProgram() {
+    explicit PtyProgram(const std::string& image_setting) {
         winsize size{};
         size.ws_col = 100;
         size.ws_row = 30;
@@ -49,9 +49,9 @@ public:
             const std::string program = filtresp_path();
             char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
             char term[] = "TERM=xterm-256color";
-            char image[] = "FILTRESP_IMAGE=symbols";
+            std::string image = "FILTRESP_IMAGE=" + image_setting;
             char path[] = "PATH=/usr/bin:/bin";
-            char* const envp[] = {term, image, path, nullptr};
+            char* const envp[] = {term, image.data(), path, nullptr};
             execve(program.c_str(), argv, envp);
             _exit(127);
         }
@@ -74,10 +74,14 @@ public:
     const termios& modes_before() const { return modes_before_; }
     int flags_before() const { return flags_before_; }
 
-    // Reads what the program wrote until text appears in it.
+    // Reads what the program writes until text appears after what an earlier call found.
     bool read_until(const std::string& text, int timeout_ms) {
         const std::int64_t deadline = monotonic_ms() + timeout_ms;
-        while (output_.find(text) == std::string::npos) {
+        while (true) {
+            if (const std::size_t found = output_.find(text, seen_); found != std::string::npos) {
+                seen_ = found + text.size();
+                return true;
+            }
             const std::int64_t left = deadline - monotonic_ms();
             if (left <= 0) return false;
             pollfd fd{master_, POLLIN, 0};
@@ -87,7 +91,17 @@ public:
             if (count <= 0) return false;
             output_.append(buffer, static_cast<std::size_t>(count));
         }
-        return true;
+    }
+
+    // Reads on, so that the program is never stopped writing, until it ends.
+    std::optional<int> read_until_exit(int timeout_ms) {
+        const std::int64_t deadline = monotonic_ms() + timeout_ms;
+        while (!wait_for_exit(0) && monotonic_ms() < deadline) read_until("\x1b[never", 50);
+        return status_;
+    }
+
+    void send(const std::string& bytes) const {
+        [[maybe_unused]] const ssize_t written = write(master_, bytes.data(), bytes.size());
     }
 
     // The system call the program sleeps in, from /proc: 1 is write on x86-64.
@@ -117,6 +131,7 @@ private:
     termios modes_before_{};
     int flags_before_ = 0;
     std::string output_;
+    std::size_t seen_ = 0;
     std::optional<int> status_;
 };
 
@@ -144,14 +159,14 @@ TEST(BlockedTerminal, SignalsEndTheProgramAndPutTheModesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PtyProgram program;
+        PtyProgram program("symbols");
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(program.read_until("F10", 30000)) << "the form never came";
+        ASSERT_TRUE(program.read_until("F10", patient_timeout_ms)) << "the form never came";
 
         // The reader stops; every resize redraws the whole form until the terminal's
         // buffers are full and the program sleeps in write.
         bool blocked = false;
-        const std::int64_t deadline = monotonic_ms() + 60000;
+        const std::int64_t deadline = monotonic_ms() + patient_timeout_ms;
         for (int i = 0; !blocked && monotonic_ms() < deadline; ++i) {
             winsize size{};
             size.ws_col = static_cast<unsigned short>(100 + i % 2 * 20);
@@ -179,6 +194,25 @@ TEST(BlockedTerminal, SignalsEndTheProgramAndPutTheModesBack) {
         // The descriptor is shared with the shell, which must not find it non-blocking.
         EXPECT_EQ(fcntl(program.slave(), F_GETFL), program.flags_before());
     }
+}
+
+// A terminal that answers the pixel-size question with 100000 x 100000 still gets its
+// plot, sized as on the largest real screen.
+TEST(HostileAnswers, AHugeTextAreaStillGivesThePlot) {
+    PtyProgram program("sixel");
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.read_until("\x1b[c", patient_timeout_ms)) << "the program asked nothing";
+    program.send("\x1b[4;100000;100000t\x1b[?63;1;2;4;6c");
+    ASSERT_TRUE(program.read_until("F10", patient_timeout_ms)) << "the form never came";
+    program.send("\x1b[21~");
+    ASSERT_TRUE(program.read_until("\x1bP", patient_timeout_ms)) << "no sixel image";
+    ASSERT_TRUE(program.read_until("\x1b\\", patient_timeout_ms)) << "the sixel image did not end";
+    program.send("\r");
+    ASSERT_TRUE(program.read_until("\x1bP", patient_timeout_ms)) << "no phase plot";
+    program.send("\r");
+    const std::optional<int> status = program.read_until_exit(60000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
 
 }  // namespace
