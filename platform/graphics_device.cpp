@@ -2,9 +2,11 @@
 // line and text settings. The pixels themselves are drawn in internal/line.cpp and
 // internal/text.cpp.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
@@ -39,23 +41,36 @@ constexpr int user_line_style = 4;
 struct DriverLoad {
     int error = no_error;
     std::vector<GraphicsMode> modes;
+    std::string reason;  // when error: the file's path, then why
 };
 
 DriverLoad load_driver_file(const char* directory) {
     std::filesystem::path path = directory == nullptr ? "" : directory;
     path /= driver_file_name;
     std::error_code ec;
+    // The folder it was looked for in is half of the answer when the program was started
+    // somewhere else.
+    const std::filesystem::path shown_path = std::filesystem::absolute(path, ec);
+    const std::string where = printable((ec ? path : shown_path).string(), 4096) + ": ";
+    const auto failed = [&](int error, const std::string& why) { return DriverLoad{error, {}, where + why}; };
     const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {file_not_found, {}};
-    if (ec || !std::filesystem::is_regular_file(status)) return {invalid_driver, {}};
+    if (status.type() == std::filesystem::file_type::not_found) return failed(file_not_found, "no such file");
+    if (ec) return failed(invalid_driver, ec.message());
+    if (std::filesystem::is_directory(status)) return failed(invalid_driver, "a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) return failed(invalid_driver, "not a regular file");
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > max_driver_file_bytes) return {invalid_driver, {}};
+    if (ec) return failed(invalid_driver, ec.message());
+    if (size > max_driver_file_bytes)
+        return failed(invalid_driver, std::to_string(size) + " bytes; a driver file has at most " +
+                                          std::to_string(max_driver_file_bytes));
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return {invalid_driver, {}};
+    if (!in.is_open())
+        return failed(invalid_driver, std::error_code(errno, std::generic_category()).message());
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto modes = parse_driver_file(text);
-    if (!modes) return {invalid_driver, {}};
-    return {no_error, std::move(*modes)};
+    if (in.bad()) return failed(invalid_driver, "cannot be read");
+    auto parsed = parse_driver_file(text);
+    if (!parsed.modes) return failed(invalid_driver, parsed.error);
+    return {no_error, std::move(*parsed.modes), {}};
 }
 
 // Where drawing may reach: the viewport with clipping on, the whole screen without.
@@ -147,19 +162,24 @@ bool Graphics::forget_texts_under(std::int64_t left, std::int64_t top, std::int6
 // and nothing else changes: a running graphics mode keeps running.
 void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) noexcept {
     const int driver = graphdriver == nullptr ? DETECT : *graphdriver;
-    const auto fail = [&](int error) {
+    const auto fail = [&](int error, std::string reason) {
         result_ = error;
+        failure_reason_ = std::move(reason);
         if (graphdriver != nullptr) *graphdriver = error;
     };
-    if (driver != DETECT && driver != vga_driver) return fail(not_detected);
+    if (driver != DETECT && driver != vga_driver)
+        return fail(not_detected, "driver " + std::to_string(driver) + " asked for; the adapter is VGA (9)");
     // Only a file that is missing sends the search on: one that is there but broken is
     // what the person put in that folder, and is reported as such.
     DriverLoad load = load_driver_file(pathtodriver);
+    std::string not_found = load.reason;  // every place looked in, when none has the file
     for (const std::string& directory : driver_directories_) {
         if (load.error != file_not_found) break;
         load = load_driver_file(directory.c_str());
+        if (load.error == file_not_found) not_found += "; " + load.reason;
     }
-    if (load.error != no_error) return fail(load.error);
+    if (load.error != no_error)
+        return fail(load.error, load.error == file_not_found ? not_found : load.reason);
     const GraphicsMode* mode = nullptr;
     if (driver == DETECT) {
         mode = &*std::max_element(load.modes.begin(), load.modes.end(),
@@ -168,7 +188,8 @@ void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodri
         const int wanted = graphmode == nullptr ? 0 : *graphmode;
         const auto found = std::find_if(load.modes.begin(), load.modes.end(),
                                         [&](const auto& m) { return m.number == wanted; });
-        if (found == load.modes.end()) return fail(invalid_mode);
+        if (found == load.modes.end())
+            return fail(invalid_mode, "mode " + std::to_string(wanted) + " is not in " + driver_file_name);
         mode = &*found;
     }
 
@@ -183,6 +204,7 @@ void Graphics::initgraph(int* graphdriver, int* graphmode, const char* pathtodri
     text_ = {};
     texts_.clear();
     result_ = no_error;
+    failure_reason_.clear();
     ++version_;
     if (graphdriver != nullptr) *graphdriver = vga_driver;
     if (graphmode != nullptr) *graphmode = mode_.number;

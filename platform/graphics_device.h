@@ -20,7 +20,15 @@ struct GraphicsMode {
 };
 
 // The driver file is a small text format of ours; see platform/README.md.
-std::optional<std::vector<GraphicsMode>> parse_driver_file(std::string_view text);
+struct DriverFileResult {
+    std::optional<std::vector<GraphicsMode>> modes;  // absent when the file is invalid
+    std::string error;  // then the line and what is wrong in it, for a person: "line 2: ..."
+};
+DriverFileResult parse_driver_file(std::string_view text);
+
+// Text from outside, quoted, with every byte that is not printable ASCII (and the quote
+// and backslash) as \xNN, cut after longest bytes: safe to show in a terminal.
+std::string printable(std::string_view text, std::size_t longest = 40);
 
 class Graphics {
 public:
@@ -38,6 +46,10 @@ public:
     void initgraph(int* graphdriver, int* graphmode, const char* pathtodriver) noexcept;
     int graphresult() noexcept;
     const char* grapherrormsg(int errorcode) noexcept;
+    // Why the last initgraph failed, for a person, in one line: the driver file's line
+    // and what is wrong in it, or the system's error; empty after a start that worked.
+    // The PC's messages (grapherrormsg) name no cause, and the program shows only those.
+    const std::string& failure_reason() const noexcept { return failure_reason_; }
     int getmaxx() const noexcept;
     int getmaxy() const noexcept;
     void setviewport(int left, int top, int right, int bottom, int clip) noexcept;
@@ -79,6 +91,7 @@ private:
     GraphicsMode mode_;
     int result_ = 0;
     std::string message_;  // grapherrormsg's text for a code without a fixed one
+    std::string failure_reason_;
     Viewport viewport_;
     std::uint8_t colour_ = 15;
     std::uint16_t line_pattern_ = 0xFFFF;

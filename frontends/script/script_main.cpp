@@ -148,6 +148,8 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     machine.present();
     script_frontend->write_final_dump(machine.display());
     machine.printer().flush();
+    if (const std::string& reason = machine.graphics().failure_reason(); !reason.empty())
+        std::fprintf(stderr, "filtresp-script: graphics: %s\n", reason.c_str());
     script_frontend->report_printouts();
     return status;
 }

@@ -63,6 +63,7 @@ int main(int argc, char** argv, char** envp) {
 
     int status = 0;
     std::string undelivered;  // said once the terminal is back to normal
+    std::string graphics_failure;
     try {
         vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
         vpc::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
@@ -76,9 +77,12 @@ int main(int argc, char** argv, char** envp) {
         machine.present();
         machine.printer().flush();
         undelivered = terminal.undelivered_line();
+        graphics_failure = machine.graphics().failure_reason();
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
+    // The screen said only what the PC said; this says what is wrong.
+    if (!graphics_failure.empty()) std::fprintf(stderr, "filtresp: graphics: %s\n", graphics_failure.c_str());
     if (!undelivered.empty()) std::fprintf(stderr, "filtresp: %s\n", undelivered.c_str());
     return status;
 }

@@ -1,6 +1,9 @@
 // The driver file, graphics start and its error reports.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "graphics_fixture.h"
@@ -18,41 +21,72 @@ TEST(DriverFile, ParsesModesAndRejectsWhatIsNotOne) {
         const char* name;
         std::string text;
         std::optional<std::vector<GraphicsMode>> modes;
+        std::string error;  // for a person: the line and what is wrong in it
     };
+    const std::string m = magic;
     const Case cases[] = {
-        {"one mode", std::string(magic) + "2 640 480 16 10000\n", {{{2, 640, 480, 16, 10000}}}},
+        {"one mode", m + "2 640 480 16 10000\n", {{{2, 640, 480, 16, 10000}}}, ""},
         {"comments, blanks, CRLF, no final newline",
          "FILTRESP-GRAPHICS-DRIVER 1\r\n# modes\r\n\r\n  1\t640 350 16 7750  # EGA-like\r\n0 720 348 16 6444",
-         {{{1, 640, 350, 16, 7750}, {0, 720, 348, 16, 6444}}}},
-        {"largest side", std::string(magic) + "0 4096 4096 16 1\n", {{{0, 4096, 4096, 16, 1}}}},
-        {"empty", "", std::nullopt},
-        {"no modes", std::string(magic) + "# nothing\n", std::nullopt},
-        {"no magic line", "2 640 480 16 10000\n", std::nullopt},
-        {"other version", "FILTRESP-GRAPHICS-DRIVER 2\n2 640 480 16 10000\n", std::nullopt},
-        {"four fields", std::string(magic) + "2 640 480 16\n", std::nullopt},
-        {"six fields", std::string(magic) + "2 640 480 16 10000 7\n", std::nullopt},
-        {"not a number", std::string(magic) + "2 640 48O 16 10000\n", std::nullopt},
-        {"plus sign", std::string(magic) + "2 +640 480 16 10000\n", std::nullopt},
-        {"zero width", std::string(magic) + "2 0 480 16 10000\n", std::nullopt},
-        {"negative height", std::string(magic) + "2 640 -480 16 10000\n", std::nullopt},
-        {"too wide", std::string(magic) + "2 4097 480 16 10000\n", std::nullopt},
-        {"too tall", std::string(magic) + "2 640 99999999999 16 10000\n", std::nullopt},
-        {"not 16 colours", std::string(magic) + "2 720 348 2 10000\n", std::nullopt},
-        {"zero aspect", std::string(magic) + "2 640 480 16 0\n", std::nullopt},
-        {"negative mode number", std::string(magic) + "-1 640 480 16 10000\n", std::nullopt},
-        {"minus sign on a zero mode number", std::string(magic) + "-0 640 480 16 10000\n", std::nullopt},
-        {"blanks before the magic line", std::string("  ") + magic + "2 640 480 16 10000\n", std::nullopt},
-        {"duplicate mode", std::string(magic) + "2 640 480 16 10000\n2 640 350 16 7750\n", std::nullopt},
-        {"garbage after a good mode", std::string(magic) + "2 640 480 16 10000\nhello\n", std::nullopt},
+         {{{1, 640, 350, 16, 7750}, {0, 720, 348, 16, 6444}}},
+         ""},
+        {"largest side", m + "0 4096 4096 16 1\n", {{{0, 4096, 4096, 16, 1}}}, ""},
+        {"empty", "", std::nullopt, "line 1: '' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"no modes", m + "# nothing\n", std::nullopt, "no mode in the file"},
+        {"no magic line", "2 640 480 16 10000\n", std::nullopt,
+         "line 1: '2 640 480 16 10000' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"other version", "FILTRESP-GRAPHICS-DRIVER 2\n2 640 480 16 10000\n", std::nullopt,
+         "line 1: 'FILTRESP-GRAPHICS-DRIVER 2' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"a byte-order mark", "\xef\xbb\xbf" + m + "2 640 480 16 10000\n", std::nullopt,
+         "line 1: '\\xef\\xbb\\xbfFILTRESP-GRAPHICS-DRIVER 1' is not 'FILTRESP-GRAPHICS-DRIVER 1' (the file "
+         "starts with a byte-order mark)"},
+        {"four fields", m + "2 640 480 16\n", std::nullopt,
+         "line 2: 4 numbers; a mode has 5 (mode number, width, height, colours, x aspect)"},
+        {"six fields", m + "2 640 480 16 10000 7\n", std::nullopt,
+         "line 2: more than 5 numbers; a mode has 5 (mode number, width, height, colours, x aspect)"},
+        {"not a number", m + "2 640 48O 16 10000\n", std::nullopt,
+         "line 2: the height '48O' is not a decimal number"},
+        {"a NUL byte", m + "2 640 480 16 10000\n" + std::string("3 640\0 480 16 10000\n", 20), std::nullopt,
+         "line 3: the width '640\\x00' is not a decimal number"},
+        {"an escape sequence is not passed on", m + "2 \x1b[2J 480 16 10000\n", std::nullopt,
+         "line 2: the width '\\x1b[2J' is not a decimal number"},
+        {"plus sign", m + "2 +640 480 16 10000\n", std::nullopt,
+         "line 2: the width '+640' is not a decimal number"},
+        {"zero width", m + "2 0 480 16 10000\n", std::nullopt, "line 2: the width 0 is not 1 to 4096"},
+        {"negative height", m + "2 640 -480 16 10000\n", std::nullopt,
+         "line 2: the height '-480' is not a decimal number"},
+        {"too wide", m + "2 4097 480 16 10000\n", std::nullopt, "line 2: the width 4097 is not 1 to 4096"},
+        {"65535 x 65535", m + "2 65535 65535 16 10000\n", std::nullopt,
+         "line 2: the width 65535 is not 1 to 4096"},
+        {"too tall", m + "2 640 99999999999 16 10000\n", std::nullopt,
+         "line 2: the height '99999999999' is out of range"},
+        {"not 16 colours", m + "2 720 348 2 10000\n", std::nullopt, "line 2: 2 colours; only 16 are known"},
+        {"zero aspect", m + "2 640 480 16 0\n", std::nullopt, "line 2: the x aspect 0 is not 1 to 32767"},
+        {"negative mode number", m + "-1 640 480 16 10000\n", std::nullopt,
+         "line 2: the mode number '-1' is not a decimal number"},
+        {"minus sign on a zero mode number", m + "-0 640 480 16 10000\n", std::nullopt,
+         "line 2: the mode number '-0' is not a decimal number"},
+        {"mode number too large", m + "32768 640 480 16 10000\n", std::nullopt,
+         "line 2: the mode number 32768 is not 0 to 32767"},
+        {"blanks before the magic line", std::string("  ") + magic + "2 640 480 16 10000\n", std::nullopt,
+         "line 1: '  FILTRESP-GRAPHICS-DRIVER 1' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"duplicate mode", m + "2 640 480 16 10000\n\n2 640 350 16 7750\n", std::nullopt,
+         "line 4: mode 2 is given twice"},
+        {"garbage after a good mode", m + "2 640 480 16 10000\nhello\n", std::nullopt,
+         "line 3: the mode number 'hello' is not a decimal number"},
         {"binary",
          std::string("\x7f"
                      "ELF\0\1\2",
                      7),
-         std::nullopt},
+         std::nullopt, "line 1: '\\x7fELF\\x00\\x01\\x02' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"a long line is cut", std::string(100, 'x'), std::nullopt,
+         "line 1: '" + std::string(40, 'x') + "...' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vpc::parse_driver_file(c.text), c.modes);
+        const vpc::DriverFileResult result = vpc::parse_driver_file(c.text);
+        EXPECT_EQ(result.modes, c.modes);
+        EXPECT_EQ(result.error, c.error);
     }
 }
 
@@ -61,7 +95,7 @@ TEST(DriverFile, TheShippedFileIsOne640x480SquarePixelMode) {
     ASSERT_TRUE(in.is_open());
     std::stringstream text;
     text << in.rdbuf();
-    const auto modes = vpc::parse_driver_file(text.str());
+    const auto modes = vpc::parse_driver_file(text.str()).modes;
     ASSERT_TRUE(modes);
     EXPECT_EQ(*modes, (std::vector<GraphicsMode>{{2, 640, 480, 16, 10000}}));
 }
@@ -102,6 +136,61 @@ TEST(Initgraph, ADirectoryInPlaceOfTheFileIsInvalid) {
     int driver = DETECT, mode = 0;
     graphics.initgraph(&driver, &mode, dir.path().c_str());
     EXPECT_EQ(graphics.graphresult(), -4);
+}
+
+// The screen shows only the PC's message; failure_reason says what is wrong, after the
+// path of the file it looked at, and a start that works forgets it.
+TEST(Initgraph, FailuresSayWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir)> make;
+        int driver, mode;
+        int code;
+        std::string reason;  // after "<the folder>/EGAVGA.BGI': ", or all of it for no file
+    };
+    const auto write = [](const std::string& text) {
+        return [text](const std::filesystem::path& dir) {
+            std::ofstream(dir / "EGAVGA.BGI", std::ios::binary) << text;
+        };
+    };
+    const Case cases[] = {
+        {"no file", [](const auto&) {}, DETECT, 0, -3, "no such file"},
+        {"a folder in its place",
+         [](const auto& dir) { std::filesystem::create_directory(dir / "EGAVGA.BGI"); }, DETECT, 0, -4,
+         "a folder, not a file"},
+        {"a link to itself",
+         [](const auto& dir) { std::filesystem::create_symlink(dir / "EGAVGA.BGI", dir / "EGAVGA.BGI"); },
+         DETECT, 0, -4, "Too many levels of symbolic links"},
+        {"a FIFO", [](const auto& dir) { ::mkfifo((dir / "EGAVGA.BGI").c_str(), 0600); }, DETECT, 0, -4,
+         "not a regular file"},
+        {"too large", write(std::string(magic) + std::string(70000, '#')), DETECT, 0, -4,
+         "70027 bytes; a driver file has at most 65536"},
+        {"a bad line", write(std::string(magic) + "2 65535 65535 16 10000\n"), DETECT, 0, -4,
+         "line 2: the width 65535 is not 1 to 4096"},
+        {"a mode the file lacks", write(graphics_test::vga_640x480), 9, 3, -10,
+         "mode 3 is not in EGAVGA.BGI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = graphics_test::scratch_dir();
+        c.make(dir.path());
+        vpc::Graphics graphics;
+        int driver = c.driver, mode = c.mode;
+        graphics.initgraph(&driver, &mode, dir.path().c_str());
+        EXPECT_EQ(graphics.graphresult(), c.code);
+        const std::string where =
+            "'" + (std::filesystem::absolute(dir.path()) / "EGAVGA.BGI").string() + "': ";
+        EXPECT_EQ(graphics.failure_reason(), c.code == -10 ? c.reason : where + c.reason);
+    }
+
+    vpc::Graphics graphics;
+    int driver = 5, mode = 0;
+    graphics.initgraph(&driver, &mode, graphics_test::scratch_dir().path().c_str());
+    EXPECT_EQ(graphics.failure_reason(), "driver 5 asked for; the adapter is VGA (9)");
+    driver = DETECT;
+    graphics.initgraph(&driver, &mode, write_driver(graphics_test::vga_640x480).path().c_str());
+    EXPECT_TRUE(graphics.active());
+    EXPECT_EQ(graphics.failure_reason(), "");
 }
 
 TEST(Initgraph, AFailedRestartLeavesTheRunningModeAlone) {

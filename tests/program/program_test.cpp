@@ -220,21 +220,42 @@ TEST(Program, PrintoutIsTheScreenOnThePage) {
     }
 }
 
+// The screen says what the PC said; after it, one line on stderr says what is wrong.
 TEST(Program, GraphicsStartFailureIsReportedOnTheScreen) {
     struct Case {
         const char* name;
         DriverFile driver;
-        const char* driver_text;
+        std::string driver_text;
         const char* message;
+        std::string reason;  // stderr's line after the file's path
     };
+    const std::string magic = "FILTRESP-GRAPHICS-DRIVER 1\n";
     const Case cases[] = {
-        {"no driver file", DriverFile::none, "", "Graphics error: Device driver file not found (EGAVGA.BGI)"},
+        {"no driver file", DriverFile::none, "", "Graphics error: Device driver file not found (EGAVGA.BGI)",
+         "no such file"},
         {"a file that does not parse", DriverFile::given, "not a driver\n",
-         "Graphics error: Invalid device driver file (EGAVGA.BGI)"},
+         "Graphics error: Invalid device driver file (EGAVGA.BGI)",
+         "line 1: 'not a driver' is not 'FILTRESP-GRAPHICS-DRIVER 1'"},
+        {"a NUL byte", DriverFile::given, magic + std::string("2 640 480\0 16 10000\n", 21),
+         "Graphics error: Invalid device driver file (EGAVGA.BGI)",
+         "line 2: the height '480\\x00' is not a decimal number"},
+        {"a 65535 x 65535 mode", DriverFile::given, magic + "2 65535 65535 16 10000\n",
+         "Graphics error: Invalid device driver file (EGAVGA.BGI)",
+         "line 2: the width 65535 is not 1 to 4096"},
+        {"a byte-order mark", DriverFile::given, "\xef\xbb\xbf" + magic + "2 640 480 16 10000\n",
+         "Graphics error: Invalid device driver file (EGAVGA.BGI)",
+         "line 1: '\\xef\\xbb\\xbfFILTRESP-GRAPHICS-DRIVER 1' is not 'FILTRESP-GRAPHICS-DRIVER 1' (the file "
+         "starts with a byte-order mark)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun r = run("1 Tab 1 F10 Enter", c.driver, c.driver_text);
+        const std::string where = "'" + (std::filesystem::absolute(r.dir) / "EGAVGA.BGI").string() + "': ";
+        // Without the file, the places searched after the run's folder follow.
+        EXPECT_TRUE(r.err.starts_with("filtresp-script: graphics: " + where + c.reason)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(
+            r.err.ends_with(c.driver == DriverFile::none ? "EGAVGA.BGI': no such file\n" : c.reason + "\n"));
         EXPECT_EQ(r.exit_status, 1) << r.summary();
         ASSERT_EQ(r.dumps.size(), 5u) << "the one key after F10 is the halt key";
         const vpc::TextScreen& screen = r.dumps.back().text;

@@ -29,7 +29,8 @@ namespace {
 // reader, which reads only while told to.
 class PtyProgram {
 public:
-    explicit PtyProgram(const std::string& image_setting) {
+    // folder: where the program runs, the build folder with its driver file by default.
+    explicit PtyProgram(const std::string& image_setting, const std::string& folder = FILTRESP_BUILD_DIR) {
         winsize size{};
         size.ws_col = 100;
         size.ws_row = 30;
@@ -45,7 +46,7 @@ public:
             dup2(slave_, 2);
             close(master_);
             close(slave_);
-            if (chdir(FILTRESP_BUILD_DIR) != 0) _exit(126);
+            if (chdir(folder.c_str()) != 0) _exit(126);
             const std::string program = filtresp_path();
             char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
             char term[] = "TERM=xterm-256color";
@@ -99,6 +100,8 @@ public:
         while (!wait_for_exit(0) && monotonic_ms() < deadline) read_until("\x1b[never", 50);
         return status_;
     }
+
+    const std::string& output() const { return output_; }
 
     void send(const std::string& bytes) const {
         [[maybe_unused]] const ssize_t written = write(master_, bytes.data(), bytes.size());
@@ -213,6 +216,29 @@ TEST(HostileAnswers, AHugeTextAreaStillGivesThePlot) {
     const std::optional<int> status = program.read_until_exit(60000);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+}
+
+// The screen says only what the PC said; the line after the restored terminal says
+// what is wrong with the driver file.
+TEST(GraphicsStartFailure, TheReasonFollowsTheRestoredScreen) {
+    const TempFolder folder;
+    write_file(folder.file("EGAVGA.BGI"), "FILTRESP-GRAPHICS-DRIVER 1\n2 65535 65535 16 10000\n");
+    PtyProgram program("symbols", folder.path().string());
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.read_until("F10", patient_timeout_ms)) << "the form never came";
+    program.send("\x1b[21~");
+    ASSERT_TRUE(program.read_until("Press any key to halt:", patient_timeout_ms));
+    program.send("x");
+    const std::string reason = "filtresp: graphics: '" + folder.file("EGAVGA.BGI") +
+                               "': line 2: the width 65535 is not 1 to 4096\r\n";
+    ASSERT_TRUE(program.read_until(reason, patient_timeout_ms)) << program.output();
+    const std::optional<int> status = program.read_until_exit(patient_timeout_ms);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "status " << *status;
+    // After the alternate screen was left: on the shell's screen, where it stays.
+    const std::string& output = program.output();
+    EXPECT_LT(output.rfind("\x1b[?1049l"), output.find(reason));
+    EXPECT_NE(output.find("Invalid device driver file (EGAVGA.BGI)"), std::string::npos);
 }
 
 }  // namespace
