@@ -1,10 +1,12 @@
 # Everything a fresh Debian 12 machine needs, in two commands: `make run` and `make test`.
 BUILD     ?= build
 ASAN_DIR  ?= build-asan
+WEB_BUILD ?= build-web
+PORT      ?= 8000
 JOBS      ?= $(shell nproc)
 PACKAGES  := $(shell sed -e 's/\#.*//' packages.txt)
 
-.PHONY: all deps configure build run run-script test sanitize bench format format-check clean
+.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check clean
 
 all: build
 
@@ -34,7 +36,21 @@ build: configure
 run: build
 	cd $(BUILD) && ./filtresp
 
-test: build
+# The web page: the same program compiled to WebAssembly by Debian's emscripten, with the
+# font tables of the native build. Debian's emscripten finds its JavaScript modules only
+# through NODE_PATH when the machine's node is not Debian's own.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+web: configure
+	cmake --build $(BUILD) -j $(JOBS) --target filtresp_platform
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DFILTRESP_FONT_SOURCE=$(abspath $(BUILD))/platform/generated/font_data.cpp >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the page on this machine only: open the address it prints.
+serve: web
+	node frontends/web/serve.mjs $(WEB_BUILD) $(PORT)
+
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -55,4 +71,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_DIR)
+	rm -rf $(BUILD) $(ASAN_DIR) $(WEB_BUILD)

@@ -1,0 +1,229 @@
+// The page around the module: the canvas, the keyboard, the speaker, the printouts, and
+// a fresh machine for each run. The module calls the hooks of Run (Module.page).
+"use strict";
+
+const canvas = document.getElementById("monitor");
+const context = canvas.getContext("2d");
+const statusLine = document.getElementById("status");
+const endedLine = document.getElementById("ended");
+const endedText = document.getElementById("ended-text");
+const againButton = document.getElementById("again");
+const printoutSection = document.getElementById("printouts");
+const jobList = document.getElementById("jobs");
+
+// Browser shortcuts the page must not take: leaving them to the browser keeps the person
+// in control of their window. The About section of the page lists them.
+function leftToBrowser(e) {
+  if (e.metaKey) return true;
+  if (e.key === "F11" || e.key === "F12") return true;
+  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+  if (e.ctrlKey && e.shiftKey && ["i", "j", "c"].includes(key)) return true;
+  const ctrlKeys = ["r", "w", "t", "n", "q", "Tab", "PageUp", "PageDown", "+", "-", "=", "0"];
+  if (e.ctrlKey && !e.altKey && ctrlKeys.includes(key)) return true;
+  if (e.altKey && !e.ctrlKey && ["F4", "ArrowLeft", "ArrowRight", "Home"].includes(e.key)) return true;
+  return false;
+}
+
+// Browsers allow sound only from a page the person has pressed a key or clicked on, so
+// the context is made (or woken) in those events' handlers.
+const speaker = {
+  context: null,
+  oscillator: null,
+  gain: null,
+  unlock() {
+    if (!this.context) {
+      const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContextClass) return;
+      this.context = new AudioContextClass();
+    }
+    if (this.context.state === "suspended") this.context.resume();
+  },
+  // A square wave as the PC speaker's, started and stopped with a ramp of 1 ms so it
+  // does not click.
+  tone(frequencyHz) {
+    const audio = this.context;
+    if (!audio) return;
+    const now = audio.currentTime;
+    if (this.oscillator) {
+      this.gain.gain.setValueAtTime(this.gain.gain.value, now);
+      this.gain.gain.linearRampToValueAtTime(0, now + 0.001);
+      this.oscillator.stop(now + 0.001);
+      this.oscillator = null;
+    }
+    if (frequencyHz <= 0) return;
+    this.gain = audio.createGain();
+    this.gain.gain.setValueAtTime(0, now);
+    this.gain.gain.linearRampToValueAtTime(0.15, now + 0.001);
+    this.oscillator = audio.createOscillator();
+    this.oscillator.type = "square";
+    this.oscillator.frequency.value = frequencyHz;
+    this.oscillator.connect(this.gain).connect(audio.destination);
+    this.oscillator.start(now);
+  },
+};
+
+// The canvas holds the PC's picture pixel for pixel; on the page it is shown at the
+// monitor's 4:3, as large as fits, and in whole device pixels per picture row where
+// possible so one-pixel lines stay even.
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const room = document.getElementById("screen").clientWidth;
+  const availableWidth = Math.floor(room * ratio);
+  const availableHeight = Math.floor(Math.max(200, window.innerHeight - 110) * ratio);
+  let height = Math.min(availableHeight, Math.floor((availableWidth * 3) / 4));
+  const rows = canvas.height;
+  if (height >= rows) height = Math.floor(height / rows) * rows;
+  const width = Math.round((height * 4) / 3);
+  canvas.style.width = `${width / ratio}px`;
+  canvas.style.height = `${height / ratio}px`;
+}
+window.addEventListener("resize", layout);
+if (window.matchMedia) {
+  // A window moved to a screen of another pixel density.
+  const watch = () => {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener("change", () => {
+      layout();
+      watch();
+    }, {once: true});
+  };
+  watch();
+}
+
+let printoutCount = 0;
+
+function offerPrintout(bytes) {
+  printoutCount += 1;
+  const name = `filtresp-printout-${printoutCount}.pcl`;
+  const url = URL.createObjectURL(new Blob([bytes], {type: "application/vnd.hp-pcl"}));
+  const item = document.createElement("li");
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.textContent = `Save ${name}`;
+  item.append(link, ` (${bytes.length} bytes of PCL for a LaserJet-class printer)`);
+  jobList.append(item);
+  printoutSection.hidden = false;
+  // Offered at once, as a printer would start at once.
+  const save = document.createElement("a");
+  save.href = url;
+  save.download = name;
+  save.click();
+}
+
+// One run of the program on a fresh machine: the module instance is new, and so are its
+// memory, its file system and the printer file in it.
+class Run {
+  constructor() {
+    this.keys = [];
+    this.wake = null;
+    this.timer = 0;
+  }
+
+  draw(pixels, width, height, x, y, w, h) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      layout();
+    }
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    performance.mark("filtresp-draw");
+  }
+
+  queueKey(event) {
+    this.keys.push(event);
+    if (this.wake) {
+      clearTimeout(this.timer);
+      const wake = this.wake;
+      this.wake = null;
+      wake();
+    }
+  }
+
+  takeKey() {
+    return this.keys.shift() || null;
+  }
+
+  waitForKey(timeoutMs, resolve) {
+    if (this.keys.length > 0) {
+      resolve();
+      return;
+    }
+    this.wake = resolve;
+    this.timer = setTimeout(() => {
+      this.wake = null;
+      resolve();
+    }, timeoutMs);
+  }
+
+  tone(frequencyHz) {
+    speaker.tone(frequencyHz);
+  }
+
+  printout(bytes) {
+    offerPrintout(bytes);
+  }
+
+  typeAheadRefused(error) {
+    statusLine.textContent = `The keys in the address were not typed: ${error}`;
+  }
+}
+
+let current = null;
+
+canvas.addEventListener("keydown", (e) => {
+  speaker.unlock();
+  if (leftToBrowser(e)) return;
+  e.preventDefault();
+  if (e.isComposing || !current) return;
+  performance.mark("filtresp-key");
+  current.queueKey({key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey});
+});
+canvas.addEventListener("pointerdown", () => {
+  speaker.unlock();
+  canvas.focus();
+});
+canvas.addEventListener("focus", () => {
+  if (current) statusLine.textContent = "Type on the screen: it has the keyboard.";
+});
+canvas.addEventListener("blur", () => {
+  if (current) statusLine.textContent = "Click the screen to type on it.";
+});
+
+// "#keys=..." carries type-ahead in key-script form, URL-encoded ("+" is the key +).
+function linkKeys() {
+  const hash = window.location.hash;
+  if (!hash.startsWith("#keys=")) return "";
+  try {
+    return decodeURIComponent(hash.slice("#keys=".length));
+  } catch (error) {
+    statusLine.textContent = "The keys in the address are not URL-encoded text: they were not typed.";
+    return "";
+  }
+}
+
+async function run(keys) {
+  endedLine.hidden = true;
+  const hooks = new Run();
+  current = hooks;
+  const module = await createFiltresp({page: hooks});
+  if (document.activeElement === canvas) statusLine.textContent = "Type on the screen: it has the keyboard.";
+  canvas.focus();
+  let status;
+  try {
+    status = await module.ccall("filtresp_web_main", "number", ["string"], [keys], {async: true});
+  } catch (error) {
+    if (!error || error.name !== "ExitStatus") throw error;
+    status = error.status;
+  }
+  speaker.tone(0);
+  current = null;
+  statusLine.textContent = "";
+  endedText.textContent = `The program ended with status ${status}.`;
+  endedLine.hidden = false;
+  againButton.focus();
+}
+
+againButton.addEventListener("click", () => run(""));
+layout();
+canvas.focus();
+run(linkKeys());

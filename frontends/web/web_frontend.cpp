@@ -1,0 +1,200 @@
+#include "frontends/web/web_frontend.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include <emscripten.h>
+
+#include "frontends/web/dom_keys.h"
+#include "frontends/web/monitor_picture.h"
+#include "platform/palette.h"
+
+// The page's side of each call is in page.js (window.filtrespPage, handed to the module
+// as Module.page).
+
+EM_JS(void, page_draw, (const void* rgba, int width, int height, int x, int y, int w, int h), {
+    Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w,
+                     h);
+});
+
+EM_JS(int, page_take_key, (char* buffer, int size), {
+    const event = Module.page.takeKey();
+    if (!event) return 0;
+    const separator = String.fromCharCode(31);
+    const text = event.key + separator + event.code + separator + (event.shift ? "s" : "") +
+                 (event.ctrl ? "c" : "") + (event.alt ? "a" : "");
+    stringToUTF8(text, buffer, size);
+    return 1;
+});
+
+// Resolves at the first key the page queues, or after timeout_ms.
+EM_ASYNC_JS(void, page_wait_for_key, (int timeout_ms),
+            { await new Promise(resolve = > Module.page.waitForKey(timeout_ms, resolve)); });
+
+EM_ASYNC_JS(void, page_sleep, (int milliseconds),
+            { await new Promise(resolve = > setTimeout(resolve, milliseconds)); });
+
+EM_JS(void, page_tone, (int frequency_hz), { Module.page.tone(frequency_hz); });
+
+EM_JS(void, page_printout, (const void* bytes, int length),
+      { Module.page.printout(HEAPU8.slice(bytes, bytes + length)); });
+
+namespace web {
+namespace {
+
+double now_ms() { return emscripten_get_now(); }
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The smallest rectangle holding every pixel that differs: a blinking cursor changes
+// 18 of the 288000, and only those should travel to the canvas.
+Rect changed_rect(const vpc::Framebuffer& before, const vpc::Framebuffer& after) {
+    if (before.width_px != after.width_px || before.height_px != after.height_px)
+        return {0, 0, after.width_px, after.height_px};
+    int left = after.width_px, right = -1, top = after.height_px, bottom = -1;
+    for (int y = 0; y < after.height_px; ++y) {
+        const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * after.width_px];
+        const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * after.width_px];
+        if (std::equal(a, a + after.width_px, b)) continue;
+        top = std::min(top, y);
+        bottom = y;
+        for (int x = 0; x < after.width_px; ++x) {
+            if (a[x] == b[x]) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::uint32_t rgba_of(std::uint8_t colour) {
+    const vpc::Rgb& c = vpc::palette[colour & 0x0F];
+    // Little-endian memory order R, G, B, A, as ImageData reads it.
+    return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+           static_cast<std::uint32_t>(c.b) << 16 | 0xFF000000u;
+}
+
+std::vector<std::uint8_t> next_page_key() {
+    char event[160];
+    if (page_take_key(event, sizeof event) == 0) return {};
+    const std::string_view text = event;
+    const std::size_t first = text.find('\x1f');
+    const std::size_t second = text.find('\x1f', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return {};
+    const std::string_view modifiers = text.substr(second + 1);
+    DomKey key;
+    key.key = text.substr(0, first);
+    key.code = text.substr(first + 1, second - first - 1);
+    key.shift = modifiers.find('s') != std::string_view::npos;
+    key.ctrl = modifiers.find('c') != std::string_view::npos;
+    key.alt = modifiers.find('a') != std::string_view::npos;
+    return pc_key_bytes(key);
+}
+
+}  // namespace
+
+WebFrontend::WebFrontend(std::vector<script::Key> type_ahead, std::string printer_path)
+    : type_ahead_(std::move(type_ahead)), printer_path_(std::move(printer_path)) {}
+
+void WebFrontend::present(const vpc::Display& display) {
+    text_ = &display.text;
+    graphics_ = display.graphics;
+    text_version_ = display.text_version;
+    graphics_version_ = display.graphics_version;
+    draw();
+}
+
+// Called on every present and every wait, so the blink keeps time while the program
+// waits for a key.
+void WebFrontend::draw() noexcept {
+    if (text_ == nullptr) return;
+    if (graphics_ != nullptr)
+        next_ = *graphics_;
+    else
+        monitor_picture(*text_, ended_ ? BlinkPhase{} : blink_phase(now_ms()), next_);
+    const Rect rect = changed_rect(shown_, next_);
+    if (rect.width == 0) return;
+    rgba_.resize(next_.pixels.size());
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * next_.width_px;
+        for (int x = rect.x; x < rect.x + rect.width; ++x) rgba_[row + x] = rgba_of(next_.pixels[row + x]);
+    }
+    std::swap(shown_, next_);
+    page_draw(rgba_.data(), shown_.width_px, shown_.height_px, rect.x, rect.y, rect.width, rect.height);
+}
+
+// The machine flushes the printer before every wait and at the end, so whatever the
+// file gained since the last look is a finished job.
+void WebFrontend::offer_printout() noexcept {
+    struct stat info {};
+    if (::stat(printer_path_.c_str(), &info) != 0) return;
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size <= printer_bytes_offered_) return;
+    std::FILE* file = std::fopen(printer_path_.c_str(), "rb");
+    if (file == nullptr) return;
+    std::vector<unsigned char> job(size - printer_bytes_offered_);
+    const bool read = std::fseek(file, static_cast<long>(printer_bytes_offered_), SEEK_SET) == 0 &&
+                      std::fread(job.data(), 1, job.size(), file) == job.size();
+    std::fclose(file);
+    if (!read) return;
+    printer_bytes_offered_ = size;
+    page_printout(job.data(), static_cast<int>(job.size()));
+}
+
+// One key press a call, the link's keys first: the machine asks again at once while the
+// program wants more, and a printer job is offered between any two key presses.
+bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+    offer_printout();
+    draw();
+    if (next_type_ahead_ < type_ahead_.size()) {
+        const script::Key& key = type_ahead_[next_type_ahead_++];
+        keys.insert(keys.end(), key.begin(), key.end());
+        return true;
+    }
+    std::vector<std::uint8_t> key = next_page_key();
+    if (key.empty()) {
+        const double now = now_ms();
+        // Wake for the next blink change too, so a waiting program's cursor blinks on time.
+        const double until_blink = next_blink_change_ms(now) - now;
+        const bool blinks = graphics_ == nullptr;
+        const double wait = blinks ? std::min<double>(timeout_ms, until_blink + 1) : timeout_ms;
+        page_wait_for_key(std::max(1, static_cast<int>(wait)));
+        draw();
+        key = next_page_key();
+    }
+    keys.insert(keys.end(), key.begin(), key.end());
+    return true;
+}
+
+void WebFrontend::tone(unsigned frequency_hz) { page_tone(static_cast<int>(frequency_hz)); }
+
+void WebFrontend::pause(unsigned milliseconds) {
+    draw();
+    page_sleep(static_cast<int>(milliseconds));
+}
+
+// Nothing blinks once the program has ended: the last screen stays as it is, cursor and
+// blinking characters shown.
+void WebFrontend::leave(int /*status*/) noexcept {
+    ended_ = true;
+    page_tone(0);
+    offer_printout();
+    draw();
+}
+
+// A page never stops delivering keys; this is here for the interface's sake.
+void WebFrontend::input_ended() noexcept { std::exit(0); }
+
+void WebFrontend::finish(const vpc::Display& display) noexcept {
+    present(display);
+    leave(0);
+}
+
+}  // namespace web

@@ -1,0 +1,15 @@
+// ctest's entry to the browser test: skipped (77) where no page has been built, so a
+// native-only build stays green; make test and CI build the page first.
+import {spawnSync} from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+
+const webDir = process.env.FILTRESP_WEB_DIR || "build-web";
+if (!fs.existsSync(path.join(webDir, "filtresp.wasm"))) {
+  console.log(`no web page built in ${webDir} (make web): skipped`);
+  process.exit(77);
+}
+const test = path.join(path.dirname(fileURLToPath(import.meta.url)), "web_test.mjs");
+const run = spawnSync(process.execPath, ["--test", "--test-reporter=spec", test], {stdio: "inherit"});
+process.exit(run.status ?? 1);

@@ -1,0 +1,231 @@
+// The web page in a real browser: Debian's chromium, headless, the page served from
+// localhost. Keys are typed through the browser's input; the canvas is read back and
+// compared pixel for pixel with the scripted front end's screens for the same keys; the
+// printout's download is compared byte for byte with the native printer file.
+//   FILTRESP_WEB_DIR     the built page (build-web/)
+//   FILTRESP_BUILD_DIR   the native build, for filtresp-script
+//   FILTRESP_WEB_SHOTS   where screenshots go (default: FILTRESP_WEB_DIR/test-shots)
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import {Browser, pressKey, sourceDir, startServer, typeKeys} from "./browser.mjs";
+import {scriptRun} from "./reference.mjs";
+
+const webDir = path.resolve(process.env.FILTRESP_WEB_DIR || path.join(sourceDir, "build-web"));
+const shotDir = process.env.FILTRESP_WEB_SHOTS || path.join(webDir, "test-shots");
+
+// The 16 colours as platform/palette.h gives them, read from the header itself.
+const palette = [...fs.readFileSync(path.join(sourceDir, "platform/palette.h"), "utf8").matchAll(
+  /\{(\d+), (\d+), (\d+)\},\s*\/\/ \d+/g)].map((m) => [+m[1], +m[2], +m[3]]);
+
+// Waits in the page until the canvas shows exactly the picture (colour numbers): the
+// cursor blinks, so a text screen matches in the half where the cursor is shown.
+const compareInPage = `
+window.filtrespTestCompare = (base64, width, height, timeoutMs, palette) => new Promise((resolve) => {
+  const expected = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const colour = new Map(palette.map((c, i) => [(c[0] << 16) | (c[1] << 8) | c[2], i]));
+  const start = performance.now();
+  let last = null;
+  const check = () => {
+    const canvas = document.getElementById("monitor");
+    if (canvas.width === width && canvas.height === height) {
+      // Read through a copy of our own, so the page's canvas is never read back by us.
+      const copy = document.createElement("canvas");
+      copy.width = width;
+      copy.height = height;
+      const copyContext = copy.getContext("2d", {willReadFrequently: true});
+      copyContext.drawImage(canvas, 0, 0);
+      const data = copyContext.getImageData(0, 0, width, height).data;
+      let differ = 0, first = null;
+      for (let i = 0; i < width * height; ++i) {
+        const seen = colour.get((data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2]);
+        if (seen !== expected[i]) {
+          if (first === null) first = {x: i % width, y: Math.floor(i / width), seen, expected: expected[i]};
+          ++differ;
+        }
+      }
+      if (differ === 0) return resolve({equal: true});
+      last = {differ, first};
+    } else {
+      last = {canvas: [canvas.width, canvas.height]};
+    }
+    if (performance.now() - start > timeoutMs) return resolve({equal: false, ...last});
+    setTimeout(check, 10);
+  };
+  check();
+});`;
+
+// Taps whatever reaches the speakers with an analyser and keeps what it hears: when
+// sound is present, and the frequency of the square wave from its rising edges.
+const listenInPage = `
+window.filtrespTestHeard = [];
+(() => {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const audio = this.context;
+      if (!audio.filtrespTestAnalyser) {
+        const analyser = audio.createAnalyser();
+        analyser.fftSize = 2048;
+        audio.filtrespTestAnalyser = analyser;
+        const samples = new Float32Array(analyser.fftSize);
+        setInterval(() => {
+          analyser.getFloatTimeDomainData(samples);
+          const recent = samples.subarray(samples.length - 256);
+          const loud = recent.some((s) => Math.abs(s) > 0.01);
+          const rising = [];
+          for (let i = 1; i < samples.length; ++i) if (samples[i - 1] <= 0 && samples[i] > 0) rising.push(i);
+          const hz = rising.length > 2 ? audio.sampleRate / ((rising[rising.length - 1] - rising[0]) / (rising.length - 1)) : 0;
+          window.filtrespTestHeard.push({t: audio.currentTime, loud, hz});
+        }, 4);
+      }
+      connect.call(this, audio.filtrespTestAnalyser);
+    }
+    return result;
+  };
+})();`;
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, "filtresp.wasm")), `no page in ${webDir}: run make web`);
+  fs.mkdirSync(shotDir, {recursive: true});
+  server = await startServer(webDir);
+  browser = await Browser.launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+async function openPage(fragment = "", {deviceScaleFactor = 1} = {}) {
+  const page = await browser.newPage();
+  await page.send("Emulation.setDeviceMetricsOverride", {width: 1200, height: 1000, deviceScaleFactor, mobile: false});
+  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: compareInPage + listenInPage});
+  await page.send("Page.navigate", {url: server.url + fragment});
+  return page;
+}
+
+async function expectScreen(page, keys, what) {
+  const {picture} = scriptRun(keys);
+  const result = await page.evaluate(`filtrespTestCompare("${Buffer.from(picture.pixels).toString("base64")}", ${
+    picture.width}, ${picture.height}, 20000, ${JSON.stringify(palette)})`);
+  await screenshot(page, what);
+  assert.deepEqual(result, {equal: true}, `the canvas is not the ${what} (keys "${keys}")`);
+}
+
+async function screenshot(page, name) {
+  const shot = await page.send("Page.captureScreenshot", {format: "png"});
+  fs.writeFileSync(path.join(shotDir, `${name}.png`), Buffer.from(shot.data, "base64"));
+}
+
+function assertNoProblems(page) {
+  assert.deepEqual(page.problems, [], "the page's console has errors or warnings");
+}
+
+test("a session: form, help, both plots, a printout, the end, and a fresh run", async () => {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-downloads-"));
+  const page = await openPage();
+  const started = [];
+  browser.on("Browser.downloadWillBegin", (p) => started.push(p));
+  const finished = [];
+  browser.on("Browser.downloadProgress", (p) => p.state === "completed" && finished.push(p.guid));
+  await browser.send("Browser.setDownloadBehavior", {behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true});
+
+  await expectScreen(page, "", "form");
+  assert.equal(await page.evaluate("document.activeElement.id"), "monitor", "the canvas has the focus from the start");
+  await typeKeys(page, "F1");
+  await expectScreen(page, "F1", "help");
+  await typeKeys(page, "Esc 1 Down 1 Tab 1");
+  await expectScreen(page, "F1 Esc 1 Down 1 Tab 1", "form-filled");
+  await typeKeys(page, "F10");
+  const toPlot = "F1 Esc 1 Down 1 Tab 1 F10";
+  await expectScreen(page, toPlot, "magnitude");
+
+  // F1 prints the magnitude plot and goes on to the phase plot.
+  await typeKeys(page, "F1");
+  const printed = scriptRun(`${toPlot} F1`);
+  await expectScreen(page, `${toPlot} F1`, "phase");
+  await page.waitFor(`document.querySelectorAll("#jobs li").length === 1`, "the printout in the page");
+  const deadline = Date.now() + 30000;
+  while (finished.length < 1 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+  assert.equal(finished.length, 1, "the printout was offered as a download");
+  assert.equal(started[0].suggestedFilename, "filtresp-printout-1.pcl");
+  const downloaded = fs.readFileSync(path.join(downloads, finished[0]));
+  assert.ok(printed.printed.length > 10000, "the native run printed");
+  assert.ok(downloaded.equals(printed.printed), "the download is the native printer's bytes");
+
+  await typeKeys(page, "Enter");
+  await expectScreen(page, `${toPlot} F1 Enter`, "end");
+  const ended = await page.waitFor(`!document.getElementById("ended").hidden && document.getElementById("ended-text").textContent`,
+    "the end message");
+  assert.equal(ended, "The program ended with status 0.");
+  await screenshot(page, "ended");
+
+  await page.evaluate(`document.getElementById("again").click()`);
+  await expectScreen(page, "", "form-again");
+  assert.equal(await page.evaluate("document.activeElement.id"), "monitor");
+  assertNoProblems(page);
+  fs.rmSync(downloads, {recursive: true, force: true});
+});
+
+test("F5 on the form ends the program through exit, and the page says so", async () => {
+  const page = await openPage();
+  await expectScreen(page, "", "form");
+  await typeKeys(page, "F5");
+  const ended = await page.waitFor(`!document.getElementById("ended").hidden && document.getElementById("ended-text").textContent`,
+    "the end message");
+  assert.equal(ended, `The program ended with status ${scriptRun("F5").status}.`);
+  assertNoProblems(page);
+});
+
+test("a #keys= link types its keys first and reaches the plots", async () => {
+  const page = await openPage("#keys=1%20Down%201%20Tab%201%20F10");
+  await expectScreen(page, "1 Down 1 Tab 1 F10", "link-magnitude");
+  await typeKeys(page, "Enter");
+  await expectScreen(page, "1 Down 1 Tab 1 F10 Enter", "link-phase");
+  assertNoProblems(page);
+});
+
+test("a #keys= link that is no key script is refused with a message, and the form runs", async () => {
+  const page = await openPage("#keys=F10%20%C3%A9");
+  await expectScreen(page, "", "link-refused");
+  const status = await page.evaluate(`document.getElementById("status").textContent`);
+  assert.match(status, /keys in the address were not typed/);
+  assertNoProblems(page);
+});
+
+test("a refused key sounds a 500 Hz square wave for about 100 ms", async () => {
+  const page = await openPage();
+  await expectScreen(page, "", "form");
+  await typeKeys(page, "x");
+  const heard = await page.waitFor(`(() => {
+      const h = window.filtrespTestHeard, on = h.findIndex((s) => s.loud);
+      if (on < 0) return null;
+      const off = h.findIndex((s, i) => i > on && !s.loud);
+      return off < 0 ? null : h.slice(on, off);
+    })()`, "a tone that starts and stops");
+  const duration = heard[heard.length - 1].t - heard[0].t;
+  assert.ok(duration > 0.07 && duration < 0.4, `the tone lasted ${duration} s`);
+  const steady = heard.filter((s) => s.hz > 0).map((s) => s.hz);
+  assert.ok(steady.length > 0);
+  const hz = steady[Math.floor(steady.length / 2)];
+  assert.ok(Math.abs(hz - 500) < 5, `the tone is ${hz} Hz`);
+  assertNoProblems(page);
+});
+
+test("on a HiDPI screen the picture keeps 4:3 and whole device pixels per row", async () => {
+  const page = await openPage("", {deviceScaleFactor: 2});
+  await expectScreen(page, "", "form-hidpi");
+  const [width, height] = await page.evaluate(`(() => { const r = document.getElementById("monitor").getBoundingClientRect();
+      return [r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
+  assert.equal(height % 400, 0, `${height} device pixels high`);
+  assert.ok(Math.abs(width - (height * 4) / 3) <= 1, `${width} x ${height} is not 4:3`);
+  assertNoProblems(page);
+});
