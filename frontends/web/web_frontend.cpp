@@ -1,10 +1,10 @@
 #include "frontends/web/web_frontend.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 #include <emscripten.h>
@@ -13,35 +13,39 @@
 #include "frontends/web/monitor_picture.h"
 #include "platform/palette.h"
 
-// The page's side of each call is in page.js (window.filtrespPage, handed to the module
-// as Module.page).
+// The page's side of each call is in page.js (a Run, handed to the module as Module.page).
+// The bodies are JavaScript, which the C++ layout must leave alone.
+// clang-format off
 
 EM_JS(void, page_draw, (const void* rgba, int width, int height, int x, int y, int w, int h), {
-    Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w,
-                     h);
+    Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
 });
 
 EM_JS(int, page_take_key, (char* buffer, int size), {
     const event = Module.page.takeKey();
     if (!event) return 0;
     const separator = String.fromCharCode(31);
-    const text = event.key + separator + event.code + separator + (event.shift ? "s" : "") +
-                 (event.ctrl ? "c" : "") + (event.alt ? "a" : "");
+    const text = event.key + separator + event.code + separator + (event.shift ? "s" : "") + (event.ctrl ? "c" : "") +
+                 (event.alt ? "a" : "");
     stringToUTF8(text, buffer, size);
     return 1;
 });
 
 // Resolves at the first key the page queues, or after timeout_ms.
-EM_ASYNC_JS(void, page_wait_for_key, (int timeout_ms),
-            { await new Promise(resolve = > Module.page.waitForKey(timeout_ms, resolve)); });
+EM_ASYNC_JS(void, page_wait_for_key, (int timeout_ms), {
+    await new Promise(resolve => Module.page.waitForKey(timeout_ms, resolve));
+});
 
-EM_ASYNC_JS(void, page_sleep, (int milliseconds),
-            { await new Promise(resolve = > setTimeout(resolve, milliseconds)); });
+EM_ASYNC_JS(void, page_sleep, (int milliseconds), {
+    await new Promise(resolve => setTimeout(resolve, milliseconds));
+});
 
 EM_JS(void, page_tone, (int frequency_hz), { Module.page.tone(frequency_hz); });
 
-EM_JS(void, page_printout, (const void* bytes, int length),
-      { Module.page.printout(HEAPU8.slice(bytes, bytes + length)); });
+EM_JS(void, page_printout, (const void* bytes, int length), {
+    Module.page.printout(HEAPU8.slice(bytes, bytes + length));
+});
+// clang-format on
 
 namespace web {
 namespace {

@@ -8,8 +8,9 @@
 #include "platform/settings.h"
 #include "program/filtresp.h"
 
-EM_JS(void, page_type_ahead_refused, (const char* error),
-      { Module.page.typeAheadRefused(UTF8ToString(error)); });
+// clang-format off
+EM_JS(void, page_type_ahead_refused, (const char* error), { Module.page.typeAheadRefused(UTF8ToString(error)); });
+// clang-format on
 
 // A page has no environment: the machine runs with its defaults, the printer appending
 // to prn.pcl in the module's own file system, where the driver file lies too.
