@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "frontends/web/dom_keys.h"
 #include "frontends/web/monitor_picture.h"
