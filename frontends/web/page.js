@@ -149,6 +149,8 @@ class Run {
       return;
     }
     this.wake = resolve;
+    // -1: until a key; the program is asleep and costs nothing.
+    if (timeoutMs < 0) return;
     this.timer = setTimeout(() => {
       this.wake = null;
       resolve();

@@ -1,13 +1,11 @@
 #include "frontends/web/web_frontend.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include "frontends/web/dom_keys.h"
 #include "frontends/web/monitor_picture.h"
@@ -31,7 +29,7 @@ EM_JS(int, page_take_key, (char* buffer, int size), {
     return 1;
 });
 
-// Resolves at the first key the page queues, or after timeout_ms.
+// Resolves at the first key the page queues, or after timeout_ms (-1: no time limit).
 EM_ASYNC_JS(void, page_wait_for_key, (int timeout_ms), {
     await new Promise(resolve => Module.page.waitForKey(timeout_ms, resolve));
 });
@@ -104,8 +102,16 @@ std::vector<std::uint8_t> next_page_key() {
 
 }  // namespace
 
-WebFrontend::WebFrontend(std::vector<script::Key> type_ahead, std::string printer_path)
-    : type_ahead_(std::move(type_ahead)), printer_path_(std::move(printer_path)) {}
+class PagePrinter final : public vpc::PrinterDestination {
+public:
+    vpc::Delivery deliver(std::string_view job) noexcept override {
+        page_printout(job.data(), static_cast<int>(job.size()));
+        return {true, {}};
+    }
+    std::string where() const override { return "the page's downloads"; }
+};
+
+std::unique_ptr<vpc::PrinterDestination> page_printer() { return std::make_unique<PagePrinter>(); }
 
 void WebFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
@@ -134,47 +140,37 @@ void WebFrontend::draw() noexcept {
     page_draw(rgba_.data(), shown_.width_px, shown_.height_px, rect.x, rect.y, rect.width, rect.height);
 }
 
-// The machine flushes the printer before every wait and at the end, so whatever the
-// file gained since the last look is a finished job.
-void WebFrontend::offer_printout() noexcept {
-    struct stat info {};
-    if (::stat(printer_path_.c_str(), &info) != 0) return;
-    const auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (size <= printer_bytes_offered_) return;
-    std::FILE* file = std::fopen(printer_path_.c_str(), "rb");
-    if (file == nullptr) return;
-    std::vector<unsigned char> job(size - printer_bytes_offered_);
-    const bool read = std::fseek(file, static_cast<long>(printer_bytes_offered_), SEEK_SET) == 0 &&
-                      std::fread(job.data(), 1, job.size(), file) == job.size();
-    std::fclose(file);
-    if (!read) return;
-    printer_bytes_offered_ = size;
-    page_printout(job.data(), static_cast<int>(job.size()));
+// Keys the page queued, one key press at a time so each reaches the program as it
+// would from a keyboard. Waiting gives the browser its turn; a screen that blinks is
+// redrawn at each change of its blink, and the wait goes on unless the time is up.
+bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+    const double deadline = now_ms() + timeout_ms;
+    for (;;) {
+        draw();
+        const std::vector<std::uint8_t> key = next_page_key();
+        if (!key.empty()) {
+            keys.insert(keys.end(), key.begin(), key.end());
+            return true;
+        }
+        const double now = now_ms();
+        const bool forever = timeout_ms == until_something_happens;
+        if (!forever && now >= deadline) return true;
+        double wait_ms = forever ? -1 : deadline - now;
+        if (blinking()) {
+            const double until_blink = next_blink_change_ms(now) - now + 1;
+            wait_ms = wait_ms < 0 ? until_blink : std::min(wait_ms, until_blink);
+        }
+        page_wait_for_key(wait_ms < 0 ? -1 : std::max(1, static_cast<int>(wait_ms)));
+    }
 }
 
-// One key press a call, the link's keys first: the machine asks again at once while the
-// program wants more, and a printer job is offered between any two key presses.
-bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
-    offer_printout();
-    draw();
-    if (next_type_ahead_ < type_ahead_.size()) {
-        const script::Key& key = type_ahead_[next_type_ahead_++];
-        keys.insert(keys.end(), key.begin(), key.end());
-        return true;
-    }
-    std::vector<std::uint8_t> key = next_page_key();
-    if (key.empty()) {
-        const double now = now_ms();
-        // Wake for the next blink change too, so a waiting program's cursor blinks on time.
-        const double until_blink = next_blink_change_ms(now) - now;
-        const bool blinks = graphics_ == nullptr;
-        const double wait = blinks ? std::min<double>(timeout_ms, until_blink + 1) : timeout_ms;
-        page_wait_for_key(std::max(1, static_cast<int>(wait)));
-        draw();
-        key = next_page_key();
-    }
-    keys.insert(keys.end(), key.begin(), key.end());
-    return true;
+// Only the cursor and attribute bit 7 change by themselves; a screen without them, and
+// a graphics screen, is drawn once and the page sleeps until a key.
+bool WebFrontend::blinking() const noexcept {
+    if (text_ == nullptr || graphics_ != nullptr || ended_) return false;
+    if (text_->cursor_shape != vpc::CursorShape::hidden) return true;
+    return std::any_of(text_->cells.begin(), text_->cells.end(),
+                       [](const vpc::Cell& c) { return (c.attr & 0x80) != 0; });
 }
 
 void WebFrontend::tone(unsigned frequency_hz) { page_tone(static_cast<int>(frequency_hz)); }
@@ -189,7 +185,6 @@ void WebFrontend::pause(unsigned milliseconds) {
 void WebFrontend::leave(int /*status*/) noexcept {
     ended_ = true;
     page_tone(0);
-    offer_printout();
     draw();
 }
 

@@ -5,19 +5,20 @@
 // turn (Asyncify), so the program runs as it is written. Talks to page.js only.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "frontends/script/key_script.h"
 #include "platform/frontend.h"
+#include "platform/printer_device.h"
 
 namespace web {
 
+// The printer port's destination: each job, whole, offered by the page as a download.
+std::unique_ptr<vpc::PrinterDestination> page_printer();
+
 class WebFrontend final : public vpc::Frontend {
 public:
-    // type_ahead: keys typed before the person's own, one a wait, as a link carries them.
-    WebFrontend(std::vector<script::Key> type_ahead, std::string printer_path);
-
     void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
@@ -30,12 +31,7 @@ public:
 
 private:
     void draw() noexcept;
-    void offer_printout() noexcept;
-
-    std::vector<script::Key> type_ahead_;
-    std::size_t next_type_ahead_ = 0;
-    std::string printer_path_;
-    std::uintmax_t printer_bytes_offered_ = 0;
+    bool blinking() const noexcept;
 
     // What the machine last presented; both point into the machine, which outlives us.
     const vpc::TextScreen* text_ = nullptr;

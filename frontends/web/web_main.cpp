@@ -2,7 +2,8 @@
 // type-ahead, and awaits the program's exit status.
 #include <emscripten.h>
 
-#include "frontends/script/key_script.h"
+#include "frontends/common/key_script.h"
+#include "frontends/common/type_ahead.h"
 #include "frontends/web/web_frontend.h"
 #include "platform/machine.h"
 #include "platform/settings.h"
@@ -12,20 +13,21 @@
 EM_JS(void, page_type_ahead_refused, (const char* error), { Module.page.typeAheadRefused(UTF8ToString(error)); });
 // clang-format on
 
-// A page has no environment: the machine runs with its defaults, the printer appending
-// to prn.pcl in the module's own file system, where the driver file lies too.
+// A page has no environment: the machine runs with its defaults but for the printer,
+// whose jobs go to the page. The driver file lies in the module's own file system.
 extern "C" EMSCRIPTEN_KEEPALIVE int filtresp_web_main(const char* key_script) {
-    script::KeyScriptResult type_ahead = script::parse_key_script(key_script);
+    frontend_common::KeyScriptResult type_ahead = frontend_common::parse_key_script(key_script);
     if (!type_ahead.keys) {
         page_type_ahead_refused(type_ahead.error.c_str());
         type_ahead.keys.emplace();
     }
-    const vpc::Settings settings = vpc::settings_from({}).settings.value_or(vpc::Settings{});
-    web::WebFrontend frontend(std::move(*type_ahead.keys), settings.printer_path);
-    vpc::Machine machine(frontend, settings);
+    const vpc::Settings settings;
+    web::WebFrontend page;
+    frontend_common::TypeAheadFrontend frontend(page, *type_ahead.keys, std::nullopt);
+    vpc::Machine machine(frontend, settings, web::page_printer());
     const vpc::MachineScope scope(machine);
     const int status = filtresp::main();
     machine.printer().flush();
-    frontend.finish(machine.display());
+    page.finish(machine.display());
     return status;
 }
