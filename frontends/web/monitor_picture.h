@@ -27,4 +27,9 @@ double next_blink_change_ms(double elapsed_ms);
 // Fills picture (resized to 720x400) from the screen.
 void monitor_picture(const vpc::TextScreen& screen, BlinkPhase phase, vpc::Framebuffer& picture);
 
+// Draws the one cell (1-based) into a picture that monitor_picture made: what a change of
+// blink phase alone needs.
+void monitor_cell(const vpc::TextScreen& screen, BlinkPhase phase, int column, int row,
+                  vpc::Framebuffer& picture);
+
 }  // namespace web

@@ -122,22 +122,61 @@ void WebFrontend::present(const vpc::Display& display) {
 }
 
 // Called on every present and every wait, so the blink keeps time while the program
-// waits for a key.
+// waits for a key. Work is in proportion to what changed: nothing for the same picture,
+// a few cells for a blink, a rectangle of pixels for the rest.
 void WebFrontend::draw() noexcept {
     if (text_ == nullptr) return;
-    if (graphics_ != nullptr)
+    const bool graphics = graphics_ != nullptr;
+    const std::uint64_t version = graphics ? graphics_version_ : text_version_;
+    const BlinkPhase phase = ended_ || graphics ? BlinkPhase{} : blink_phase(now_ms());
+    const bool same_screen = drawn_ && graphics == drawn_graphics_ && version == drawn_version_;
+    if (same_screen && phase == drawn_phase_) return;
+    if (same_screen && redraw_blink(phase)) return;
+
+    if (graphics)
         next_ = *graphics_;
     else
-        monitor_picture(*text_, ended_ ? BlinkPhase{} : blink_phase(now_ms()), next_);
+        monitor_picture(*text_, phase, next_);
     const Rect rect = changed_rect(shown_, next_);
-    if (rect.width == 0) return;
-    rgba_.resize(next_.pixels.size());
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * next_.width_px;
-        for (int x = rect.x; x < rect.x + rect.width; ++x) rgba_[row + x] = rgba_of(next_.pixels[row + x]);
-    }
     std::swap(shown_, next_);
-    page_draw(rgba_.data(), shown_.width_px, shown_.height_px, rect.x, rect.y, rect.width, rect.height);
+    drawn_ = true;
+    drawn_graphics_ = graphics;
+    drawn_version_ = version;
+    drawn_phase_ = phase;
+    send(rect.x, rect.y, rect.width, rect.height);
+}
+
+// The same text screen in another blink phase: only the cursor's cell and the blinking
+// characters' cells change.
+bool WebFrontend::redraw_blink(BlinkPhase phase) noexcept {
+    if (drawn_graphics_) return false;
+    int left = vpc::text_columns + 1, right = 0, top = vpc::text_rows + 1, bottom = 0;
+    for (int row = 1; row <= vpc::text_rows; ++row) {
+        for (int column = 1; column <= vpc::text_columns; ++column) {
+            const bool cursor = column == text_->cursor_column && row == text_->cursor_row;
+            if (!cursor && (text_->at(column, row).attr & 0x80) == 0) continue;
+            monitor_cell(*text_, phase, column, row, shown_);
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+        }
+    }
+    drawn_phase_ = phase;
+    if (right == 0) return true;
+    send((left - 1) * cell_width_px, (top - 1) * cell_height_px, (right - left + 1) * cell_width_px,
+         (bottom - top + 1) * cell_height_px);
+    return true;
+}
+
+void WebFrontend::send(int x, int y, int width, int height) noexcept {
+    if (width == 0) return;
+    rgba_.resize(shown_.pixels.size());
+    for (int row_y = y; row_y < y + height; ++row_y) {
+        const std::size_t row = static_cast<std::size_t>(row_y) * shown_.width_px;
+        for (int px = x; px < x + width; ++px) rgba_[row + px] = rgba_of(shown_.pixels[row + px]);
+    }
+    page_draw(rgba_.data(), shown_.width_px, shown_.height_px, x, y, width, height);
 }
 
 // Keys the page queued, one key press at a time so each reaches the program as it

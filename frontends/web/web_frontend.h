@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/web/monitor_picture.h"
 #include "platform/frontend.h"
 #include "platform/printer_device.h"
 
@@ -31,6 +32,8 @@ public:
 
 private:
     void draw() noexcept;
+    bool redraw_blink(BlinkPhase phase) noexcept;
+    void send(int x, int y, int width, int height) noexcept;
     bool blinking() const noexcept;
 
     // What the machine last presented; both point into the machine, which outlives us.
@@ -39,10 +42,15 @@ private:
     std::uint64_t text_version_ = 0;
     std::uint64_t graphics_version_ = 0;
 
-    // What the canvas shows, as colour numbers and as the page's RGBA.
+    // What the canvas shows, as colour numbers and as the page's RGBA, and what it was
+    // made from.
     vpc::Framebuffer next_;
     vpc::Framebuffer shown_;
     std::vector<std::uint32_t> rgba_;
+    bool drawn_ = false;
+    bool drawn_graphics_ = false;
+    std::uint64_t drawn_version_ = 0;
+    BlinkPhase drawn_phase_;
     bool ended_ = false;
 };
 

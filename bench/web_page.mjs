@@ -1,0 +1,131 @@
+// The web page in headless chromium, beside an empty page with the same canvas served
+// the same way (bench/baseline/web_empty.html): page load to the first picture on the
+// canvas (the form), a key to the changed canvas (the page's own timing marks), main
+// thread CPU while idle on the form, and the size of the page's files.
+//   node bench/web_page.mjs BUILD-WEB NATIVE-BUILD
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+import {Browser, startServer} from "../tests/web/browser.mjs";
+
+const webDir = path.resolve(process.argv[2] || "build-web");
+const nativeDir = path.resolve(process.argv[3] || "build");
+const loads = Number(process.env.LOADS || 10);
+const keys = Number(process.env.KEYS || 20);
+const idleSeconds = Number(process.env.SECONDS_IDLE || 10);
+
+const site = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-bench-"));
+for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "filtresp.wasm"])
+  fs.copyFileSync(path.join(webDir, name), path.join(site, name));
+fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), "baseline/web_empty.html"),
+  path.join(site, "empty.html"));
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const marks = (page, name) => page.evaluate(`performance.getEntriesByName("${name}").map((m) => m.startTime)`);
+
+async function loadToFirstPicture(browser, url) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await browser.newPage();
+    await page.send("Page.navigate", {url});
+    const [first] = await page.waitFor(`(() => { const m = performance.getEntriesByName("filtresp-draw");
+        return m.length ? [m[0].startTime] : null; })()`, "the first picture");
+    times.push(first);
+    await browser.send("Target.closeTarget", {targetId: page.targetId});
+  }
+  return median(times);
+}
+
+async function keyToChangedCanvas(page) {
+  const down = {type: "rawKeyDown", key: "ArrowDown", code: "ArrowDown", windowsVirtualKeyCode: 40};
+  const up = {type: "rawKeyDown", key: "ArrowUp", code: "ArrowUp", windowsVirtualKeyCode: 38};
+  const delays = [];
+  for (let i = 0; i < keys; ++i) {
+    const before = (await marks(page, "filtresp-draw")).length;
+    const key = i % 2 === 0 ? down : up;
+    await page.send("Input.dispatchKeyEvent", key);
+    await page.send("Input.dispatchKeyEvent", {...key, type: "keyUp"});
+    await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > ${before}`, "the changed canvas");
+    const pressed = (await marks(page, "filtresp-key")).at(-1);
+    const drawn = (await marks(page, "filtresp-draw")).find((t) => t >= pressed);
+    delays.push(drawn - pressed);
+    await sleep(30);
+  }
+  return median(delays);
+}
+
+// The renderer's main thread: all its tasks, and the script among them (the module's
+// blink wake-ups); the rest is the browser painting the changed canvas.
+async function idleCpu(page) {
+  const read = async () => {
+    const {metrics} = await page.send("Performance.getMetrics");
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return {task: value("TaskDuration"), script: value("ScriptDuration")};
+  };
+  const start = await read();
+  await sleep(idleSeconds * 1000);
+  const end = await read();
+  return {task: ((end.task - start.task) / idleSeconds) * 100, script: ((end.script - start.script) / idleSeconds) * 100};
+}
+
+async function session(browser, url) {
+  const page = await browser.newPage();
+  await page.send("Performance.enable");
+  await page.send("Page.navigate", {url});
+  await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > 0`, "the first picture");
+  await sleep(500);
+  const key = await keyToChangedCanvas(page);
+  await sleep(500);
+  const cpu = await idleCpu(page);
+  return {key, cpu};
+}
+
+function sizes() {
+  const rows = [];
+  let raw = 0;
+  let gzip = 0;
+  for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "filtresp.wasm"]) {
+    const data = fs.readFileSync(path.join(webDir, name));
+    const packed = zlib.gzipSync(data, {level: 9}).length;
+    raw += data.length;
+    gzip += packed;
+    rows.push(`  ${name.padEnd(16)} ${String(data.length).padStart(8)} bytes, gzip ${String(packed).padStart(7)}`);
+  }
+  rows.push(`  ${"the page".padEnd(16)} ${String(raw).padStart(8)} bytes, gzip ${String(gzip).padStart(7)}`);
+  for (const name of ["filtresp-window", "filtresp"]) {
+    const file = path.join(nativeDir, name);
+    if (!fs.existsSync(file)) continue;
+    const data = fs.readFileSync(file);
+    rows.push(`  native ${name.padEnd(9)} ${String(data.length).padStart(8)} bytes, gzip ${
+      String(zlib.gzipSync(data, {level: 9}).length).padStart(7)} (ratio page/native ${(raw / data.length).toFixed(2)} raw, ${
+      (gzip / zlib.gzipSync(data, {level: 9}).length).toFixed(2)} gzip)`);
+    break;
+  }
+  return rows.join("\n");
+}
+
+const server = await startServer(site);
+const browser = await Browser.launch();
+try {
+  const pageLoad = await loadToFirstPicture(browser, server.url);
+  const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html");
+  console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.toFixed(1)} ms, empty page ${
+    emptyLoad.toFixed(1)} ms, ratio ${(pageLoad / emptyLoad).toFixed(2)}`);
+  const page = await session(browser, server.url);
+  const empty = await session(browser, server.url + "empty.html");
+  const blinking = await session(browser, server.url + "empty.html?blink");
+  console.log(`key to the changed canvas, median of ${keys}: page ${page.key.toFixed(2)} ms, empty page ${
+    empty.key.toFixed(2)} ms, ratio ${(page.key / empty.key).toFixed(2)}`);
+  console.log(`main thread busy while idle on the form, ${idleSeconds} s: page ${page.cpu.task.toFixed(3)}% (script ${
+    page.cpu.script.toFixed(3)}%), empty page ${empty.cpu.task.toFixed(3)}% (script ${empty.cpu.script.toFixed(3)}%), ` +
+    `empty page blinking a cursor ${blinking.cpu.task.toFixed(3)}% (script ${blinking.cpu.script.toFixed(3)}%), ratio to it ${
+      (page.cpu.task / blinking.cpu.task).toFixed(2)}`);
+  console.log(`sizes (raw, gzip -9):\n${sizes()}`);
+} finally {
+  await browser.close();
+  server.stop();
+  fs.rmSync(site, {recursive: true, force: true});
+}
