@@ -2,7 +2,6 @@
 // What the batch tests share: a folder of the test's own, files in it, runs of the
 // program with arguments, and whole screens compared.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,32 +9,20 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/scratch_folder.h"
 
 namespace batch_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+// The tests' scratch folder, with files written into it.
+class TempDir : public test_support::ScratchFolder {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "filtresp-batch-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
+    TempDir() : ScratchFolder("batch") {}
     fs::path write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return path_ / name;
+        std::ofstream(path() / name, std::ios::binary) << text;
+        return path() / name;
     }
-
-private:
-    fs::path path_;
 };
 
 inline std::string read_bytes(const fs::path& path) {

@@ -92,7 +92,10 @@ std::string shell_quoted(const std::string& text) {
 
 std::string filtresp_path() { return std::string(FILTRESP_BUILD_DIR) + "/filtresp"; }
 
-ProgramFolder::ProgramFolder(const std::string& variables, const std::string& program) {
+ProgramFolder::ProgramFolder(const std::string& variables, const std::string& program,
+                             const std::vector<std::string>& arguments) {
+    std::string quoted_arguments;
+    for (const std::string& argument : arguments) quoted_arguments += " " + shell_quoted(argument);
     std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder_.file("EGAVGA.BGI"));
     // bash, because it goes on after a child that ended by a SIGINT it did not get
     // itself; the shell stays so the terminal can still be read.
@@ -100,7 +103,7 @@ ProgramFolder::ProgramFolder(const std::string& variables, const std::string& pr
         << "cd " << shell_quoted(folder_.path().string()) << " || exit 1\n"
         << "stty -g > stty-before\n"
         << "env -i PATH=/usr/bin:/bin HOME=" << shell_quoted(folder_.path().string()) << " LANG=C.UTF-8 "
-        << variables << " " << shell_quoted(program) << "\n"
+        << variables << " " << shell_quoted(program) << quoted_arguments << "\n"
         << "echo $? > status.tmp && mv status.tmp status\n"
         << "stty -g > stty-after\n"
         << "exec sleep 600\n";

@@ -57,7 +57,8 @@ std::string filtresp_path();
 // program: filtresp unless given.
 class ProgramFolder {
 public:
-    explicit ProgramFolder(const std::string& variables, const std::string& program = filtresp_path());
+    explicit ProgramFolder(const std::string& variables, const std::string& program = filtresp_path(),
+                           const std::vector<std::string>& arguments = {});
     const TempFolder& folder() const { return folder_; }
     std::string script() const { return folder_.file("run.sh"); }
 

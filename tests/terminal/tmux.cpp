@@ -156,8 +156,8 @@ PaneScreen parse_capture(const std::string& captured, int columns, int rows) {
 bool tmux_available() { return program_exists("tmux"); }
 
 TmuxRun::TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment,
-                 const std::string& program)
-    : program_(variables_of(environment), program),
+                 const std::string& program, const std::vector<std::string>& arguments)
+    : program_(variables_of(environment), program, arguments),
       socket_("filtresp-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions_started++)),
       columns_(columns),
       rows_(rows) {

@@ -51,7 +51,7 @@ public:
     // program, which otherwise gets only PATH, HOME, TERM=tmux-256color and LANG=C.UTF-8.
     // program: filtresp unless given.
     TmuxRun(int columns, int rows, const std::map<std::string, std::string>& environment = {},
-            const std::string& program = filtresp_path());
+            const std::string& program = filtresp_path(), const std::vector<std::string>& arguments = {});
     ~TmuxRun();
     TmuxRun(const TmuxRun&) = delete;
     TmuxRun& operator=(const TmuxRun&) = delete;

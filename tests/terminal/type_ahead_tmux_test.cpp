@@ -1,0 +1,129 @@
+// Type-ahead in a real terminal: --type, --coefficients and --again reach the screens a
+// person reaches by typing, cell by cell; the command line is answered before the
+// terminal is touched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tmux.h"
+
+namespace vpc::terminal::testing {
+namespace {
+
+constexpr int field_row = 8;
+constexpr int numerator_column = 27;
+constexpr int denominator_column = 47;
+
+// 1 + z^-1 over 1 typed in full: A[0], A[1] and B[0] hold 1, the cursor after B[0].
+bool filter_typed(const PaneScreen& s) {
+    return s.rows >= field_row + 1 && s.at(numerator_column, field_row).ch == "1" &&
+           s.at(numerator_column, field_row + 1).ch == "1" && s.at(denominator_column, field_row).ch == "1" &&
+           s.cursor_column == denominator_column + 1 && s.cursor_row == field_row;
+}
+
+// The magnitude plot in symbol art: the frame's left edge inked from row 5 to 19.
+bool plot_shown(const PaneScreen& s) {
+    for (int row = 5; row < 20; ++row)
+        if (s.at(13, row).ch == " ") return false;
+    return true;
+}
+
+class TypeAheadTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        ASSERT_TRUE(std::filesystem::exists(filtresp_path())) << filtresp_path();
+    }
+};
+
+struct Seen {
+    PaneScreen form;
+    PaneScreen plot;
+};
+
+// The form once the filter stands in it, and the magnitude plot after F10.
+Seen form_and_plot(TmuxRun& run) {
+    Seen seen;
+    const auto form = run.wait_for(filter_typed);
+    EXPECT_TRUE(form) << "the filter never stood in the form";
+    if (form) seen.form = *form;
+    run.send_keys({"F10"});
+    const auto plot = run.wait_for(plot_shown);
+    EXPECT_TRUE(plot) << "F10 did not plot";
+    if (plot) seen.plot = *plot;
+    run.send_keys({"Enter"});
+    run.send_keys({"Enter"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    return seen;
+}
+
+TEST_F(TypeAheadTmux, ReachesTheScreensOfTyping) {
+    const TempFolder state;
+    const std::map<std::string, std::string> environment{{"XDG_STATE_HOME", state.path().string()}};
+    Seen typed;
+    {
+        TmuxRun run(80, 25, environment);
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.cursor_column == numerator_column; }));
+        run.type("1");
+        run.send_keys({"Down"});
+        run.type("1");
+        run.send_keys({"Tab"});
+        run.type("1");
+        typed = form_and_plot(run);
+    }
+    const std::string file = state.file("filter.txt");
+    std::ofstream(file) << "1 1  # 1 + z^-1\n1\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"--type", {"--type", "1 Down 1 Tab 1"}},
+        {"--coefficients", {"--coefficients", file}},
+        {"--again, after the typed run", {"--again"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(80, 25, environment, filtresp_path(), c.arguments);
+        const Seen ahead = form_and_plot(run);
+        EXPECT_EQ(ahead.form, typed.form);
+        EXPECT_EQ(ahead.plot, typed.plot);
+        EXPECT_EQ(run.stty_after(), run.stty_before());
+    }
+}
+
+TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
+    const TempFolder folder;
+    const std::string bad = folder.file("bad.txt");
+    std::ofstream(bad) << "1.2.3\n1\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string text;  // in the pane after the program ended
+    };
+    const Case cases[] = {
+        {"an unknown argument", {"--colour"}, 2, "filtresp: unknown argument '--colour'"},
+        {"a number that does not fit a field", {"--coefficients", bad}, 2,
+         "filtresp: " + bad + " line 1: '1.2.3' does not fit a field: a second point"},
+        {"--again with no earlier run", {"--again"}, 2, "filtresp: --again: no earlier run to type again"},
+        {"--version", {"--version"}, 0, "filtresp 1."},
+        // Longer than the pane: its last line is what stays in view.
+        {"--help", {"--help"}, 0, "MIT licence. More in man filtresp."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmuxRun run(80, 25, {}, filtresp_path(), c.arguments);
+        EXPECT_EQ(run.wait_for_exit(), c.status);
+        const PaneScreen screen = run.capture();
+        std::string shown;
+        for (int row = 1; row <= screen.rows; ++row) shown += screen.row_text(row);
+        EXPECT_NE(shown.find(c.text), std::string::npos) << shown;
+        EXPECT_EQ(run.stty_after(), run.stty_before());
+    }
+}
+
+}  // namespace
+}  // namespace vpc::terminal::testing
