@@ -4,9 +4,10 @@ ASAN_DIR  ?= build-asan
 WEB_BUILD ?= build-web
 PORT      ?= 8000
 JOBS      ?= $(shell nproc)
+PREFIX    ?= /usr/local
 PACKAGES  := $(shell sed -e 's/\#.*//' packages.txt)
 
-.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check clean
+.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check install deb clean
 
 all: build
 
@@ -62,6 +63,14 @@ sanitize: deps
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run_all.sh $(BUILD)
+
+# DESTDIR, when set, is put before PREFIX (staged installs, packaging).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package from the same install rules, in $(BUILD)/packages.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # The tree's layout is .clang-format's; CI refuses a file that drifts from it.
 format:

@@ -22,13 +22,11 @@ constexpr SharedOption shared_options[] = {
 };
 
 std::string option_line(std::string_view name, std::string_view value, std::string_view description) {
-    std::string left = "  " + std::string(name);
-    if (!value.empty()) left += " " + std::string(value);
-    if (left.size() < 24)
-        left.resize(24, ' ');
-    else
-        left += "  ";
-    return left + std::string(description) + "\n";
+    std::string line = "  ";
+    line.append(name);
+    if (!value.empty()) line.append(" ").append(value);
+    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+    return line.append(description).append("\n");
 }
 
 const OwnOption* own_option(const ProgramText& text, std::string_view name) {

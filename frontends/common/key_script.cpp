@@ -103,9 +103,9 @@ namespace {
 bool joins(std::uint8_t c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; }
 
 std::string raw_byte(std::uint8_t byte) {
-    char digits[4];
-    const auto end = std::to_chars(digits, digits + sizeof digits, byte).ptr;
-    return "#" + std::string(digits, end);
+    char token[5] = {'#'};
+    const auto end = std::to_chars(token + 1, token + sizeof token, byte).ptr;
+    return std::string(token, end);
 }
 
 std::string token_of(const Key& key) {

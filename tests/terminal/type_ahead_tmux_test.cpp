@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "tmux.h"
@@ -23,8 +25,10 @@ bool filter_typed(const PaneScreen& s) {
            s.cursor_column == denominator_column + 1 && s.cursor_row == field_row;
 }
 
-// The magnitude plot in symbol art: the frame's left edge inked from row 5 to 19.
+// The magnitude plot in symbol art: the frame's left edge inked from row 5 to 19, the
+// cursor hidden.
 bool plot_shown(const PaneScreen& s) {
+    if (s.cursor_visible) return false;
     for (int row = 5; row < 20; ++row)
         if (s.at(13, row).ch == " ") return false;
     return true;
@@ -38,6 +42,19 @@ protected:
     }
 };
 
+// The terminal takes a screen in parts: once the condition holds, the screen as it
+// stays, two captures alike.
+std::optional<PaneScreen> settled(TmuxRun& run, const std::function<bool(const PaneScreen&)>& condition) {
+    std::optional<PaneScreen> last = run.wait_for(condition);
+    for (int tries = 0; last && tries < 100; ++tries) {
+        sleep_ms(30);
+        const PaneScreen now = run.capture();
+        if (now == *last) return last;
+        last = now;
+    }
+    return std::nullopt;
+}
+
 struct Seen {
     PaneScreen form;
     PaneScreen plot;
@@ -46,11 +63,11 @@ struct Seen {
 // The form once the filter stands in it, and the magnitude plot after F10.
 Seen form_and_plot(TmuxRun& run) {
     Seen seen;
-    const auto form = run.wait_for(filter_typed);
+    const auto form = settled(run, filter_typed);
     EXPECT_TRUE(form) << "the filter never stood in the form";
     if (form) seen.form = *form;
     run.send_keys({"F10"});
-    const auto plot = run.wait_for(plot_shown);
+    const auto plot = settled(run, plot_shown);
     EXPECT_TRUE(plot) << "F10 did not plot";
     if (plot) seen.plot = *plot;
     run.send_keys({"Enter"});
@@ -106,7 +123,9 @@ TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
     };
     const Case cases[] = {
         {"an unknown argument", {"--colour"}, 2, "filtresp: unknown argument '--colour'"},
-        {"a number that does not fit a field", {"--coefficients", bad}, 2,
+        {"a number that does not fit a field",
+         {"--coefficients", bad},
+         2,
          "filtresp: " + bad + " line 1: '1.2.3' does not fit a field: a second point"},
         {"--again with no earlier run", {"--again"}, 2, "filtresp: --again: no earlier run to type again"},
         {"--version", {"--version"}, 0, "filtresp 1."},

@@ -1,0 +1,48 @@
+# What `make install` (cmake --install) and the Debian package put where: the executables,
+# the graphics driver file in the data folder the programs look in after the current
+# one, a man page for each executable, the licence; for the window front end a desktop
+# entry and an icon drawn by the program itself.
+set(filtresp_data_dir ${CMAKE_INSTALL_DATADIR}/filtresp)
+set(filtresp_man_dir ${PROJECT_BINARY_DIR}/man)
+
+install(TARGETS filtresp filtresp-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/platform/EGAVGA.BGI DESTINATION ${filtresp_data_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Man pages, with the version filled in and compressed as Debian keeps them.
+find_program(FILTRESP_GZIP gzip REQUIRED)
+set(man_pages filtresp filtresp-script)
+if(TARGET filtresp-window)
+  list(APPEND man_pages filtresp-window)
+endif()
+set(man_outputs)
+foreach(page IN LISTS man_pages)
+  set(VERSION ${PROJECT_VERSION})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1 ${filtresp_man_dir}/${page}.1 @ONLY)
+  add_custom_command(OUTPUT ${filtresp_man_dir}/${page}.1.gz
+    COMMAND ${FILTRESP_GZIP} -9n -c ${filtresp_man_dir}/${page}.1 > ${filtresp_man_dir}/${page}.1.gz
+    DEPENDS ${filtresp_man_dir}/${page}.1 ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+  list(APPEND man_outputs ${filtresp_man_dir}/${page}.1.gz)
+endforeach()
+add_custom_target(filtresp_man_pages ALL DEPENDS ${man_outputs})
+install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The icon is the program's own magnitude plot of a resonator, cut to the frame.
+if(TARGET filtresp-window)
+  find_program(FILTRESP_CONVERT convert REQUIRED)
+  set(icon_dir ${PROJECT_BINARY_DIR}/icon)
+  add_custom_command(OUTPUT ${icon_dir}/filtresp.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} $<TARGET_FILE:filtresp-script>
+            --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots
+    COMMAND ${FILTRESP_CONVERT} ${icon_dir}/plots/magnitude.png -crop 401x301+119+69 +repage
+            -morphology Dilate Square:1 -background black -gravity center -extent 401x401
+            -filter box -resize 256x256 ${icon_dir}/filtresp.png
+    DEPENDS filtresp-script filtresp_graphics_driver_file ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt
+    COMMENT "Drawing the icon")
+  add_custom_target(filtresp_icon ALL DEPENDS ${icon_dir}/filtresp.png)
+  install(TARGETS filtresp-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/filtresp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${icon_dir}/filtresp.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+endif()

@@ -1,0 +1,132 @@
+// cmake --install into a DESTDIR, as `make install DESTDIR=...` and the Debian package
+// do it: every file where it belongs, and the installed programs working from anywhere,
+// finding their driver file in the installation.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Command {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+// Through the shell, for cd and redirections; every path is the test's own.
+Command shell(const std::string& command) {
+    Command result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class Install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Command install = shell("DESTDIR=" + quoted(stage_.path()) + " " + CMAKE_COMMAND +
+                                      " --install " + quoted(FILTRESP_BUILD_DIR) + " --prefix /usr");
+        ASSERT_EQ(install.status, 0) << install.output;
+        fs::create_directory(elsewhere());
+        std::ofstream(elsewhere() / "comb.txt") << "1 1\n1\n";
+    }
+    fs::path usr() const { return stage_.path() / "usr"; }
+    fs::path elsewhere() const { return stage_.path() / "elsewhere"; }
+    // A batch run of the installed filtresp-script from a folder with no driver file.
+    Command batch() const {
+        return shell("cd " + quoted(elsewhere()) + " && " + quoted(usr() / "bin" / "filtresp-script") +
+                     " --coefficients comb.txt --out out");
+    }
+
+    test_support::ScratchFolder stage_{"install"};
+};
+
+TEST_F(Install, EveryFileWhereItBelongs) {
+    for (const char* file : {"bin/filtresp", "bin/filtresp-script", "share/filtresp/EGAVGA.BGI",
+                             "share/man/man1/filtresp.1.gz", "share/man/man1/filtresp-script.1.gz",
+                             "share/doc/filtresp/copyright", "share/doc/filtresp/LICENSE"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(fs::is_regular_file(usr() / file));
+    }
+    EXPECT_EQ(fs::status(usr() / "bin" / "filtresp").permissions() & fs::perms::others_exec,
+              fs::perms::others_exec);
+    // A window front end brings its man page, desktop entry and icon along.
+    if (fs::exists(usr() / "bin" / "filtresp-window")) {
+        for (const char* file : {"share/man/man1/filtresp-window.1.gz", "share/applications/filtresp.desktop",
+                                 "share/icons/hicolor/256x256/apps/filtresp.png"})
+            EXPECT_TRUE(fs::is_regular_file(usr() / file)) << file;
+    }
+    const Command copyright =
+        shell("grep -c 'License: MIT' " + quoted(usr() / "share/doc/filtresp/copyright"));
+    EXPECT_EQ(copyright.output, "2\n");
+}
+
+TEST_F(Install, RunsFromAnyFolderWithTheInstalledDriverFile) {
+    const Command run = batch();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    for (const char* file :
+         {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl", "response.csv"})
+        EXPECT_TRUE(fs::is_regular_file(elsewhere() / "out" / file)) << file;
+    EXPECT_FALSE(fs::exists(elsewhere() / "EGAVGA.BGI"));
+}
+
+TEST_F(Install, WithoutItsDriverFileTheGraphicsStartFails) {
+    const fs::path driver = usr() / "share" / "filtresp" / "EGAVGA.BGI";
+    fs::remove(driver);
+    const Command missing = batch();
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "filtresp-script: Graphics error: Device driver file not found (EGAVGA.BGI)\n");
+    std::ofstream(driver) << "not a driver file\n";
+    const Command broken = batch();
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.output, "filtresp-script: Graphics error: Invalid device driver file (EGAVGA.BGI)\n");
+}
+
+TEST_F(Install, EveryExecutableAnswersHelpAndVersionAndRefusesTheUnknown) {
+    for (const char* program : {"filtresp", "filtresp-script", "filtresp-window"}) {
+        const fs::path path = usr() / "bin" / program;
+        if (!fs::exists(path)) continue;
+        SCOPED_TRACE(program);
+        // Standard input is no terminal here: the answers must not need one.
+        const Command version = shell(quoted(path) + " --version < /dev/null");
+        EXPECT_EQ(version.status, 0);
+        EXPECT_TRUE(version.output.starts_with(std::string(program) + " 1.")) << version.output;
+        EXPECT_NE(version.output.find("(commit "), std::string::npos);
+        const Command help = shell(quoted(path) + " --help < /dev/null");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.output.starts_with(std::string("usage: ") + program)) << help.output;
+        const Command unknown = shell(quoted(path) + " --frobnicate < /dev/null");
+        EXPECT_EQ(unknown.status, 2);
+        EXPECT_EQ(unknown.output, std::string(program) + ": unknown argument '--frobnicate' (" + program +
+                                      " --help lists the options)\n");
+    }
+}
+
+TEST_F(Install, TheManPagesRead) {
+    for (const char* page : {"filtresp", "filtresp-script"}) {
+        SCOPED_TRACE(page);
+        const Command man =
+            shell("MANWIDTH=80 man -l " + quoted(usr() / "share/man/man1" / (std::string(page) + ".1.gz")));
+        ASSERT_EQ(man.status, 0) << man.output;
+        for (const char* part : {"NAME", "SYNOPSIS", "--coefficients", "--again", "EGAVGA.BGI", "MIT"})
+            EXPECT_NE(man.output.find(part), std::string::npos) << part;
+        EXPECT_EQ(man.output.find("@VERSION@"), std::string::npos);
+    }
+}
+
+}  // namespace
