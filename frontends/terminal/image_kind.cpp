@@ -21,6 +21,14 @@ constexpr int screen_aspect_height = 3;
 
 constexpr PixelSize assumed_cell{8, 16};
 
+constexpr int first_vte_with_sextants = 6200;  // VTE_VERSION of 0.62
+
+bool in_multiplexer(const Environment& environment) {
+    const std::string_view term = value_of(environment, "TERM");
+    return !value_of(environment, "TMUX").empty() || !value_of(environment, "STY").empty() ||
+           term.starts_with("screen") || term.starts_with("tmux");
+}
+
 }  // namespace
 
 ImageSettingResult image_setting_from(const Environment& environment) {
@@ -58,9 +66,7 @@ ImageKind choose_image_kind(const Environment& environment, ImageSetting setting
     // A multiplexer answers the query itself and does not pass images through (tmux 3.3
     // drops sixel), so whatever terminal is outside, its panes get symbols.
     const std::string_view term = value_of(environment, "TERM");
-    if (!value_of(environment, "TMUX").empty() || !value_of(environment, "STY").empty() ||
-        term.starts_with("screen") || term.starts_with("tmux"))
-        return ImageKind::symbols;
+    if (in_multiplexer(environment)) return ImageKind::symbols;
     // Terminals with the kitty protocol say so in the environment; they do not list it
     // among the device attributes.
     if (!value_of(environment, "KITTY_WINDOW_ID").empty() || term == "xterm-kitty" || term == "xterm-ghostty")
@@ -72,6 +78,20 @@ ImageKind choose_image_kind(const Environment& environment, ImageSetting setting
 bool is_linux_console(const Environment& environment) {
     const std::string_view term = value_of(environment, "TERM");
     return term == "linux" || term.starts_with("linux-");
+}
+
+SymbolSet symbol_set_for(const Environment& environment) {
+    if (is_linux_console(environment)) return SymbolSet::half_blocks;
+    if (in_multiplexer(environment)) return SymbolSet::unicode_blocks;
+    const std::string_view term = value_of(environment, "TERM");
+    const std::string_view vte = value_of(environment, "VTE_VERSION");
+    int vte_version = 0;
+    std::from_chars(vte.data(), vte.data() + vte.size(), vte_version);
+    if (vte_version >= first_vte_with_sextants || !value_of(environment, "KITTY_WINDOW_ID").empty() ||
+        term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
+        value_of(environment, "TERM_PROGRAM") == "WezTerm")
+        return SymbolSet::sextants;
+    return SymbolSet::unicode_blocks;
 }
 
 PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_area) {

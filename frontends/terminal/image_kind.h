@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/terminal/images.h"
 #include "frontends/terminal/key_decoder.h"
 #include "platform/settings.h"
 
@@ -33,6 +34,15 @@ ImageKind choose_image_kind(const Environment& environment, ImageSetting setting
 // The Linux console's fonts have the PC's block and line glyphs but few others, so its
 // symbol art keeps to half blocks.
 bool is_linux_console(const Environment& environment);
+
+// The finest symbols the terminal is known to draw. Sextants where the terminal draws
+// them itself, whatever its font: VTE from 0.62 (GNOME Terminal and the other VTE
+// terminals, which set VTE_VERSION), kitty, foot and WezTerm. Half blocks on the Linux
+// console. Quadrants everywhere else: they are in DejaVu Sans Mono, xterm's fixed fonts
+// and most monospace fonts, while sextants are in few (not DejaVu's); inside tmux or
+// screen, and over ssh, the terminal drawing them is not known. Braille would be finer
+// still (2 x 4 dots), but its dots do not join: a frame's edge becomes a dotted line.
+SymbolSet symbol_set_for(const Environment& environment);
 
 // The graphics screen's place: the PC's monitor shows it at 4:3 whatever its pixel count,
 // in the top-left corner of the terminal.

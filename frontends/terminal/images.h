@@ -4,6 +4,7 @@
 // Pure functions of the framebuffer; writing the bytes is the caller's.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ struct SymbolPicture {
     }
 };
 
-enum class SymbolSet { unicode_blocks, half_blocks };
+// unicode_blocks: quadrants and halves, 2 x 2 a cell; half_blocks: the same without the
+// quadrants; sextants: 2 x 3 a cell (Unicode 13's Symbols for Legacy Computing).
+enum class SymbolSet { unicode_blocks, half_blocks, sextants };
 
 // Symbol art of columns x rows cells made by chafa from a picture of 2 x 2 pixels a
 // cell: the quadrants of the block symbols. At that grid a one-pixel line fills whole
@@ -71,5 +74,18 @@ private:
 };
 
 SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, SymbolSet symbols);
+
+// The picture's pixels a cell shows in a symbol set: 2 x 2, or 2 x 3 for sextants.
+struct SymbolGrid {
+    int columns_px = 2;
+    int rows_px = 2;
+};
+SymbolGrid symbol_grid(SymbolSet symbols);
+
+// The whole screen as columns x rows cells of symbol art, its texts on record written as
+// characters in the cells where they stand, over the symbols of the rest. A text whose
+// characters do not all fit in the art stays symbols. Drawn with art's canvas.
+SymbolPicture symbol_art(SymbolArt& art, const Framebuffer& screen, std::span<const GraphicsText> texts,
+                         int columns, int rows, SymbolSet symbols);
 
 }  // namespace vpc::terminal

@@ -46,6 +46,8 @@ ChafaSymbolTags tags_of(SymbolSet symbols) {
         case SymbolSet::half_blocks:
             return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
                                                 CHAFA_SYMBOL_TAG_SPACE);
+        case SymbolSet::sextants:
+            return static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_SPACE);
         case SymbolSet::unicode_blocks: break;
     }
     // Block elements (quadrants, halves) are in every monospace font that has box
@@ -87,15 +89,17 @@ SymbolArt::SymbolArt() {
 SymbolArt::~SymbolArt() = default;
 
 // With no dithering and no preprocessing chafa decides each cell from its own pixels, so
-// a cell's symbol and colours follow from its 2 x 2 colours alone: chafa sees each
-// pattern the picture has once, a batch of them a canvas row, whatever the terminal's
-// size. Each quadrant becomes 4 x 4 pixels of chafa's own 8 x 8 grid of a cell, so chafa
-// does not resample.
+// a cell's symbol and colours follow from its 2 x 2 (sextants: 2 x 3) colours alone:
+// chafa sees each pattern the picture has once, a batch of them a canvas row, whatever
+// the terminal's size. Each part becomes a block of chafa's own 8 x 8 grid of a cell
+// (4 x 4 for a quadrant), so chafa does not resample.
 SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
     SymbolPicture art;
     if (columns < 1 || rows < 1 || picture.width_px < 1 || picture.height_px < 1) return art;
-    const int grid_width = columns * symbol_grid_px;
-    const int grid_height = rows * symbol_grid_px;
+    const SymbolGrid parts = symbol_grid(symbols);
+    const int part_count = parts.columns_px * parts.rows_px;
+    const int grid_width = columns * parts.columns_px;
+    const int grid_height = rows * parts.rows_px;
     Framebuffer scaled;
     if (picture.width_px != grid_width || picture.height_px != grid_height)
         scaled = scale_picture(picture, grid_width, grid_height);
@@ -108,9 +112,10 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             std::uint32_t key = 0;
-            for (int q = 0; q < 4; ++q) {
-                const std::uint8_t colour = grid.at(column * 2 + q % 2, row * 2 + q / 2);
-                key |= static_cast<std::uint32_t>(colour % palette.size()) << (8 * q);
+            for (int q = 0; q < part_count; ++q) {
+                const std::uint8_t colour = grid.at(column * parts.columns_px + q % parts.columns_px,
+                                                    row * parts.rows_px + q / parts.columns_px);
+                key |= static_cast<std::uint32_t>(colour % palette.size()) << (4 * q);
             }
             const auto [found, added] =
                 index_of.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
@@ -128,8 +133,9 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
             for (int x = 0; x < width; ++x) {
                 const std::size_t cell = static_cast<std::size_t>(x / chafa_cell_px);
                 const std::uint32_t key = cell < count ? patterns[first + cell] : 0;
-                const int quadrant = (y * 2 / chafa_cell_px) * 2 + (x % chafa_cell_px) * 2 / chafa_cell_px;
-                const Rgb rgb = palette[(key >> (8 * quadrant)) & 0xFF];
+                const int part = (y * parts.rows_px / chafa_cell_px) * parts.columns_px +
+                                 (x % chafa_cell_px) * parts.columns_px / chafa_cell_px;
+                const Rgb rgb = palette[(key >> (4 * part)) & 0xF];
                 std::uint8_t* pixel = &canvas_->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
                 pixel[0] = rgb.r;
                 pixel[1] = rgb.g;

@@ -41,7 +41,7 @@ TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int o
         collect(monotonic_ms() + answer_timeout_ms, Until::answer);
     }
     image_kind_ = choose_image_kind(environment, image_setting, decoder_.device_attributes());
-    symbol_set_ = is_linux_console(environment) ? SymbolSet::half_blocks : SymbolSet::unicode_blocks;
+    symbol_set_ = symbol_set_for(environment);
 
     const WindowSize size = window_size_of(output_fd_);
     const PixelSize area =
@@ -140,6 +140,7 @@ void TerminalFrontend::tone(unsigned frequency_hz) {
 void TerminalFrontend::present(const Display& display) {
     text_ = &display.text;
     framebuffer_ = display.graphics;
+    texts_ = display.graphics_texts;
     if (display.graphics != nullptr) {
         const bool fresh = !in_graphics_;
         in_graphics_ = true;
@@ -181,7 +182,8 @@ void TerminalFrontend::show_graphics(bool fresh) {
         const bool grows = fit.width_px >= source.width_px && fit.height_px >= source.height_px;
         switch (image_kind_) {
             case ImageKind::symbols:
-                encoded_.symbols = symbol_art_.draw(source, fit.columns, fit.rows, symbol_set_);
+                encoded_.symbols =
+                    symbol_art(symbol_art_, source, texts_, fit.columns, fit.rows, symbol_set_);
                 break;
             case ImageKind::sixel:
                 encoded_.image = "\x1b[H" + sixel_image(source, fit.width_px, fit.height_px);

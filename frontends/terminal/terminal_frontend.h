@@ -67,6 +67,7 @@ private:
 
     const TextScreen* text_ = nullptr;
     const Framebuffer* framebuffer_ = nullptr;
+    std::span<const GraphicsText> texts_;  // the machine's, like the framebuffer
     bool in_graphics_ = false;
     std::uint64_t shown_graphics_version_ = 0;
     struct Encoded {

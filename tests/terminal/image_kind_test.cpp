@@ -103,6 +103,36 @@ TEST(ImageKind, SettingIsReadFromTheEnvironment) {
               "FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols");
 }
 
+TEST(ImageKind, SymbolsAreTheFinestTheTerminalIsKnownToDraw) {
+    struct Case {
+        const char* name;
+        Environment environment;
+        SymbolSet symbols;
+    };
+    const Case cases[] = {
+        {"xterm: whatever its font has, quadrants", {{"TERM", "xterm-256color"}}, SymbolSet::unicode_blocks},
+        {"an unknown terminal", {{"TERM", "vt220"}}, SymbolSet::unicode_blocks},
+        {"GNOME Terminal (VTE 0.70) draws sextants itself",
+         {{"TERM", "xterm-256color"}, {"VTE_VERSION", "7006"}},
+         SymbolSet::sextants},
+        {"a VTE before 0.62",
+         {{"TERM", "xterm-256color"}, {"VTE_VERSION", "6003"}},
+         SymbolSet::unicode_blocks},
+        {"kitty", {{"TERM", "xterm-kitty"}}, SymbolSet::sextants},
+        {"foot", {{"TERM", "foot"}}, SymbolSet::sextants},
+        {"WezTerm", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "WezTerm"}}, SymbolSet::sextants},
+        {"tmux in GNOME Terminal: the terminal drawing is not known",
+         {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"VTE_VERSION", "7006"}},
+         SymbolSet::unicode_blocks},
+        {"screen", {{"TERM", "screen"}, {"STY", "1.pts-0"}}, SymbolSet::unicode_blocks},
+        {"the Linux console", {{"TERM", "linux"}}, SymbolSet::half_blocks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(symbol_set_for(c.environment), c.symbols);
+    }
+}
+
 // The picture keeps the monitor's 4:3 and stands in the top-left corner; a sixel image
 // leaves the last row free so the terminal does not scroll.
 TEST(ImageKind, PictureFitsTheTerminalAtFourToThree) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics_device.h"
 #include "test_support.h"
+#include "tests/support/graphics_rig.h"
 #include "tests/support/pixel_art.h"
 
 namespace vpc::terminal {
@@ -309,6 +311,115 @@ TEST(SymbolPicture, HalfBlocksKeepToTheLinuxConsolesGlyphs) {
         EXPECT_TRUE(cell.ch == U' ' || cell.ch == U'\u2580' || cell.ch == U'\u2584' || cell.ch == U'\u258C' ||
                     cell.ch == U'\u2590' || cell.ch == U'\u2588');
     }
+}
+
+// Sextants split a cell into thirds: a picture of 2 x 3 pixels a cell keeps every
+// one-pixel line in its cell.
+TEST(SymbolPicture, SextantsKeepFrameLinesInTheirCells) {
+    Framebuffer picture = blank(16 * 2, 8 * 3);
+    frame(picture, 1, 1, 30, 22, 15);
+    picture.pixels[static_cast<std::size_t>(12) * picture.width_px + 9] = 15;  // a dot in the middle third
+    const SymbolPicture art = symbol_picture(picture, 16, 8, SymbolSet::sextants);
+    EXPECT_EQ(ink_of(art),
+              "################\n"
+              "#..............#\n"
+              "#..............#\n"
+              "#..............#\n"
+              "#...#..........#\n"
+              "#..............#\n"
+              "#..............#\n"
+              "################\n");
+    for (const SymbolCell& cell : art.cells) {
+        SCOPED_TRACE(static_cast<unsigned>(cell.ch));
+        EXPECT_TRUE(cell.ch == U' ' || cell.ch == U'\u2588' || cell.ch == U'\u258C' || cell.ch == U'\u2590' ||
+                    (cell.ch >= U'\U0001FB00' && cell.ch <= U'\U0001FB3B'));
+    }
+}
+
+// What the graphics screen drew, as symbol art with its texts as characters.
+class SymbolTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int driver = 0, mode = 0;
+        graphics.initgraph(&driver, &mode, folder.path().c_str());
+        ASSERT_TRUE(graphics.active());
+    }
+    SymbolPicture art(int columns, int rows) {
+        return symbol_art(drawer, graphics.framebuffer(), graphics.texts(), columns, rows,
+                          SymbolSet::unicode_blocks);
+    }
+    // The characters of a row of the art from column first on.
+    static std::u32string row_of(const SymbolPicture& art, int row, int first, int length) {
+        std::u32string out;
+        for (int column = first; column < first + length; ++column) out += art.at(column, row).ch;
+        return out;
+    }
+
+    test_support::DriverFolder folder{test_support::driver_640x480};
+    Graphics graphics;
+    SymbolArt drawer;
+};
+
+// The plots' cases on 640 x 480 in 67 x 25 cells of 9.55 x 19.2 pixels: the point's
+// justification decides which character's middle lands in which cell.
+TEST_F(SymbolTexts, TextsStandInTheirCellsWithoutBlotsBesideThem) {
+    struct Case {
+        const char* name;
+        int horiz, direction, x, y;
+        const char* text;
+        int column, row;  // of the first character in the art
+    };
+    const Case cases[] = {
+        {"right-justified: the last character's middle, x 105, in column 10", 2, 0, 109, 269, "0.5", 8, 14},
+        {"centred: the middle one's, x 199, in column 20", 1, 0, 199, 379, "0.2", 19, 19},
+        {"left-justified: the first one's, x 104, in column 10", 0, 0, 100, 100, "AB", 10, 5},
+        {"vertical: a column read downwards, centred on y 219", 1, 1, 44, 219, "Magnitude", 4, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        graphics.settextjustify(c.horiz, 1);
+        graphics.settextstyle(0, c.direction, 1);
+        graphics.outtextxy(c.x, c.y, c.text);
+        const SymbolPicture shown = art(67, 25);
+        const std::string text = c.text;
+        const int length = static_cast<int>(text.size());
+        for (int i = 0; i < length; ++i) {
+            const int column = c.direction == 1 ? c.column : c.column + i;
+            const int row = c.direction == 1 ? c.row + i : c.row;
+            const SymbolCell& cell = shown.at(column, row);
+            EXPECT_EQ(cell.ch, static_cast<char32_t>(text[static_cast<std::size_t>(i)]))
+                << column << "," << row;
+            EXPECT_EQ(cell.foreground, 15);
+            EXPECT_EQ(cell.background, 0);
+        }
+        int others = 0;
+        for (const SymbolCell& cell : shown.cells) others += cell.ch != U' ';
+        EXPECT_EQ(others, length) << "only the characters: no blot beside them";
+    }
+}
+
+TEST_F(SymbolTexts, ATextThatDoesNotFitStaysSymbols) {
+    graphics.outtextxy(0, 100, "Normalized Frequency = f/fN");  // 27 characters
+    const SymbolPicture narrow = art(20, 8);
+    for (const SymbolCell& cell : narrow.cells) EXPECT_FALSE(cell.ch >= U'A' && cell.ch <= U'z');
+    EXPECT_NE(row_of(narrow, 1, 0, 20), std::u32string(20, U' ')) << "its blot";
+    EXPECT_EQ(row_of(art(67, 25), 5, 0, 27), U"Normalized Frequency = f/fN");
+}
+
+// A line under a text stays where the characters do not cover it; a text cleared off the
+// screen is gone from the art too.
+TEST_F(SymbolTexts, LinesStayAndClearedTextsGo) {
+    graphics.line(0, 104, 639, 104);
+    graphics.outtextxy(100, 100, "AB");
+    SymbolPicture shown = art(67, 25);
+    EXPECT_EQ(row_of(shown, 5, 10, 2), U"AB");
+    EXPECT_NE(shown.at(30, 5).ch, U' ') << "the line beside the text";
+    graphics.setviewport(0, 0, 300, 200, 1);
+    graphics.clearviewport();
+    shown = art(67, 25);
+    EXPECT_EQ(row_of(shown, 5, 0, 31), std::u32string(31, U' ')) << "text and line cleared up to x 300";
+    EXPECT_NE(shown.at(40, 5).ch, U' ') << "the line right of the cleared part";
 }
 
 }  // namespace

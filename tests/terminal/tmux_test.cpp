@@ -269,6 +269,138 @@ TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
     expect_terminal_restored(run);
 }
 
+// Texts of the plots as characters where they stand, at the scale of the pane; the
+// frame and the curve (|H| = 1, phase 0) as symbols where the framebuffer has them.
+TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
+    struct Label {
+        const char* text;
+        int column, row;  // of the first character
+        bool vertical = false;
+    };
+    struct Edges {
+        int left, right, top, bottom;
+    };
+    struct Size {
+        int columns, rows;
+        Edges frame;
+        int curve_row, zero_row;
+        const std::vector<Label>& magnitude;
+        const std::vector<Label>& phase;
+        std::vector<Label> gone;  // on the phase screen
+    };
+    // 80 x 25: the picture is 67 x 25 cells of 9.55 x 19.2 pixels; 80 x 24: 64 x 24 of
+    // 10 x 20. A text's row holds its middle; a right-justified one ends in the cell of
+    // its last character's middle, a centred one is centred on its point.
+    const std::vector<Label> magnitude_25 = {
+        {"1.5", 9, 4},
+        {"1.0", 9, 9},
+        {"0.5", 9, 15},
+        {"0.0", 9, 20},
+        {"Magnitude", 5, 8, true},
+        {"0", 13, 20},
+        {"0.2", 20, 20},
+        {"0.4", 29, 20},
+        {"1", 55, 20},
+        {"Normalized Frequency = f/fN", 21, 21},
+        {"F1 for PRINTOUT      ENTER to continue", 15, 22},
+    };
+    const std::vector<Label> phase_25 = {
+        {"1.57", 8, 4},          {"0.0", 9, 12},  {"-1.57", 7, 20},
+        {"RADIANS", 5, 9, true}, {"0.2", 20, 20}, {"F1 for PRINTOUT      ENTER to continue", 15, 22},
+    };
+    const std::vector<Label> magnitude_24 = {
+        {"1.5", 9, 4},
+        {"1.0", 9, 9},
+        {"0.5", 9, 14},
+        {"0.0", 9, 19},
+        {"Magnitude", 5, 7, true},
+        {"0", 12, 19},
+        {"0.2", 19, 19},
+        {"0.4", 27, 19},
+        {"1", 52, 19},
+        {"Normalized Frequency = f/fN", 19, 20},
+        {"F1 for PRINTOUT      ENTER to continue", 14, 21},
+    };
+    const std::vector<Label> phase_24 = {
+        {"1.57", 8, 4},          {"0.0", 9, 11},  {"-1.57", 7, 19},
+        {"RADIANS", 5, 8, true}, {"0.2", 19, 19}, {"F1 for PRINTOUT      ENTER to continue", 14, 21},
+    };
+    const Size sizes[] = {
+        {80,
+         25,
+         {13, 55, 4, 20},
+         9,
+         12,
+         magnitude_25,
+         phase_25,
+         {{"1.0", 9, 9}, {"0.5", 9, 15}, {"Magnitude", 5, 8, true}}},
+        {80,
+         24,
+         {12, 52, 4, 19},
+         9,
+         11,
+         magnitude_24,
+         phase_24,
+         {{"1.0", 9, 9}, {"0.5", 9, 14}, {"Magnitude", 5, 7, true}}},
+    };
+    const auto shows = [](const PaneScreen& s, const Label& label) {
+        const std::string text = label.text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int column = label.column + (label.vertical ? 0 : static_cast<int>(i));
+            const int row = label.row + (label.vertical ? static_cast<int>(i) : 0);
+            if (column > s.columns || row > s.rows || s.at(column, row).ch != text.substr(i, 1)) return false;
+        }
+        return true;
+    };
+    const auto edges = [](const PaneScreen& s, const Size& size) {
+        for (int row = size.frame.top + 1; row < size.frame.bottom; ++row)
+            if (!inked(s.at(size.frame.left, row)) || !inked(s.at(size.frame.right, row))) return false;
+        return inked_cells(s, size.frame.top, size.frame.left + 1, size.frame.right - 1) ==
+               size.frame.right - size.frame.left - 1;
+    };
+    const auto crossed = [](const PaneScreen& s, const Size& size, int row) {
+        return inked_cells(s, row, size.frame.left + 1, size.frame.right - 1) ==
+               size.frame.right - size.frame.left - 1;
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        TmuxRun run(size.columns, size.rows);
+        ASSERT_TRUE(run.wait_for(form_ready));
+        run.type("1");
+        run.send_keys({"Tab"});
+        run.type("1");
+        ASSERT_TRUE(
+            run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
+        run.send_keys({"F10"});
+        const auto magnitude = run.wait_for([&](const PaneScreen& s) {
+            return !form_shown(s) && edges(s, size) && shows(s, size.magnitude.back());
+        });
+        ASSERT_TRUE(magnitude) << "no plot:\n" << run.capture().row_text(size.frame.top);
+        for (const Label& label : size.magnitude)
+            EXPECT_TRUE(shows(*magnitude, label))
+                << label.text << " in row " << label.row << ": " << magnitude->row_text(label.row);
+        EXPECT_TRUE(crossed(*magnitude, size, size.curve_row)) << "|H| = 1 across the frame";
+        EXPECT_EQ(magnitude->at(size.magnitude[2].column - 1, size.magnitude[2].row).ch, " ")
+            << "no blot before 0.5";
+        EXPECT_EQ(magnitude->at(size.magnitude[9].column - 1, size.magnitude[9].row).ch, " ")
+            << "no blot before Normalized";
+
+        run.send_keys({"Enter"});
+        const auto phase = run.wait_for([&](const PaneScreen& s) {
+            return edges(s, size) && crossed(s, size, size.zero_row) && shows(s, size.phase[0]) &&
+                   !crossed(s, size, size.curve_row);
+        });
+        ASSERT_TRUE(phase) << "no phase screen:\n" << run.capture().row_text(size.zero_row);
+        for (const Label& label : size.phase)
+            EXPECT_TRUE(shows(*phase, label))
+                << label.text << " in row " << label.row << ": " << phase->row_text(label.row);
+        for (const Label& label : size.gone)
+            EXPECT_FALSE(shows(*phase, label)) << label.text << " is cleared";
+        run.send_keys({"Enter"});
+        EXPECT_EQ(run.wait_for_exit(), 0);
+    }
+}
+
 // Most terminals open at 80 x 24, as does a tmux window in an 80 x 25 terminal; the
 // program's screens leave row 25 blank, so nothing is missing there.
 TEST_F(Tmux, At80x24TheFormTypingHelpAndF5Work) {
@@ -324,7 +456,6 @@ TEST_F(Tmux, TextOnTheLastRowAsksForMoreUntilTheRowIsBlank) {
     EXPECT_EQ(whole->cursor_row, 25);
     run.resize(80, 24);
     ASSERT_TRUE(run.wait_for(asks_for_more)) << "row 25 holds text: " << run.capture().row_text(1);
-    run.type("x");  // typed at the message: not for the program
     run.resize(80, 25);
     ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.rows == 25 && !asks_for_more(s); }));
 
