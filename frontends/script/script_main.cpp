@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "destinations/destinations.h"
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/script/batch_frontend.h"
@@ -96,7 +97,7 @@ int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (
 
     BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file);
     frontend_common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
-    vpc::Machine machine(frontend, launch.settings);
+    vpc::Machine machine(frontend, launch.settings, destinations::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
     const int status = program();
     machine.printer().flush();
@@ -142,7 +143,7 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
         return fail(e.what());
     }
     frontend_common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
-    vpc::Machine machine(frontend, launch.settings);
+    vpc::Machine machine(frontend, launch.settings, destinations::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
     const int status = program();
     machine.present();

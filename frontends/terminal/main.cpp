@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "destinations/destinations.h"
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/terminal/image_kind.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv, char** envp) {
         vpc::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
                                                  *image.setting);
         frontend_common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
-        vpc::Machine machine(frontend, launch.settings);
+        vpc::Machine machine(frontend, launch.settings,
+                             destinations::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
         status = filtresp::main();
         // The program's last screen, for terminals without an alternate screen (the
