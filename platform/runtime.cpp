@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/internal/float_chars.h"
+#include "platform/float_chars.h"
 #include "platform/internal/format.h"
 #include "platform/machine.h"
 
@@ -60,7 +60,7 @@ double atof(const char* text) noexcept {
     }
 
     double value = 0.0;
-    const auto result = vpc::internal::double_from_chars(start, p, value);
+    const auto result = vpc::double_from_chars(start, p, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Where the first significant digit stands decides: far left is an overflow,
         // far right an underflow.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/float_chars.h"
 #include "printout/pcl_decoder.h"
 
 namespace printout {
@@ -35,7 +36,7 @@ Value value_of(const std::string& text) {
     value.relative = !text.empty() && (text[0] == '+' || text[0] == '-');
     const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
     double number = 0;
-    const auto [end, status] = std::from_chars(begin, text.data() + text.size(), number);
+    const auto [end, status] = vpc::double_from_chars(begin, text.data() + text.size(), number);
     if (status == std::errc::result_out_of_range)
         number = text.starts_with('-') ? -32767 : 32767;
     else if (status != std::errc{} || end != text.data() + text.size())

@@ -90,6 +90,7 @@ if (window.matchMedia) {
 }
 
 let printoutCount = 0;
+let lastPrintout = null;
 
 function offerPrintout(bytes) {
   printoutCount += 1;
@@ -103,11 +104,50 @@ function offerPrintout(bytes) {
   item.append(link, ` (${bytes.length} bytes of PCL for a LaserJet-class printer)`);
   jobList.append(item);
   printoutSection.hidden = false;
+  lastPrintout = item;
   // Offered at once, as a printer would start at once.
   const save = document.createElement("a");
   save.href = url;
   save.download = name;
   save.click();
+}
+
+// A page the renderer drew, as a PNG in the page at its size on paper, with a button
+// that prints it through the browser's own print dialog.
+function showPrintoutPage(dots, width, height, stride, dpi) {
+  const item = lastPrintout;
+  const paper = document.createElement("canvas");
+  paper.width = width;
+  paper.height = height;
+  const picture = new ImageData(width, height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const toner = (dots[y * stride + (x >> 3)] >> (7 - (x & 7))) & 1;
+      const at = (y * width + x) * 4;
+      picture.data[at] = picture.data[at + 1] = picture.data[at + 2] = toner ? 0 : 255;
+      picture.data[at + 3] = 255;
+    }
+  paper.getContext("2d").putImageData(picture, 0, 0);
+  const figure = document.createElement("figure");
+  const image = document.createElement("img");
+  image.alt = "the printout as a LaserJet prints it";
+  image.style.width = `${width / dpi}in`;
+  image.dataset.dpi = String(dpi);
+  const print = document.createElement("button");
+  print.type = "button";
+  print.textContent = "Print";
+  print.addEventListener("click", () => {
+    // Only this page is visible to the print dialog; print() returns once it closes.
+    figure.classList.add("printing");
+    window.addEventListener("afterprint", () => figure.classList.remove("printing"), {once: true});
+    window.print();
+    figure.classList.remove("printing");
+  });
+  figure.append(image, print);
+  item.append(figure);
+  paper.toBlob((png) => {
+    image.src = URL.createObjectURL(png);
+  }, "image/png");
 }
 
 // One run of the program on a fresh machine: the module instance is new, and so are its
@@ -163,6 +203,14 @@ class Run {
 
   printout(bytes) {
     offerPrintout(bytes);
+  }
+
+  printoutPage(dots, width, height, stride, dpi) {
+    showPrintoutPage(dots, width, height, stride, dpi);
+  }
+
+  printoutProblem(text) {
+    lastPrintout.append(` The page could not be shown: ${text}.`);
   }
 
   typeAheadRefused(error) {

@@ -10,6 +10,7 @@
 #include "frontends/web/dom_keys.h"
 #include "frontends/web/monitor_picture.h"
 #include "platform/palette.h"
+#include "printout/printout.h"
 
 // The page's side of each call is in page.js (a Run, handed to the module as Module.page).
 // The bodies are JavaScript, which the C++ layout must leave alone.
@@ -43,6 +44,13 @@ EM_JS(void, page_tone, (int frequency_hz), { Module.page.tone(frequency_hz); });
 EM_JS(void, page_printout, (const void* bytes, int length), {
     Module.page.printout(HEAPU8.slice(bytes, bytes + length));
 });
+
+// One page of the job just offered, as the printout renderer drew it: one bit a dot.
+EM_JS(void, page_printout_page, (const void* dots, int width, int height, int stride, int dpi), {
+    Module.page.printoutPage(HEAPU8.slice(dots, dots + stride * height), width, height, stride, dpi);
+});
+
+EM_JS(void, page_printout_problem, (const char* text), { Module.page.printoutProblem(UTF8ToString(text)); });
 // clang-format on
 
 namespace web {
@@ -102,10 +110,17 @@ std::vector<std::uint8_t> next_page_key() {
 
 }  // namespace
 
+// The job is offered as it is, then shown as the pages a LaserJet would print from it.
 class PagePrinter final : public vpc::PrinterDestination {
 public:
     vpc::Delivery deliver(std::string_view job) noexcept override {
         page_printout(job.data(), static_cast<int>(job.size()));
+        const printout::Rendered rendered = printout::render(job);
+        for (const printout::Page& page : rendered.pages) {
+            const printout::Bitmap& b = page.bitmap;
+            page_printout_page(b.dots.data(), b.width_px, b.height_px, b.stride(), b.dpi);
+        }
+        if (!rendered.ok()) page_printout_problem(rendered.error.c_str());
         return {true, {}};
     }
     std::string where() const override { return "the page's downloads"; }

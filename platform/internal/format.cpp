@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/internal/float_chars.h"
+#include "platform/float_chars.h"
 
 namespace vpc::internal {
 

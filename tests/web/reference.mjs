@@ -12,8 +12,10 @@ import zlib from "node:zlib";
 
 export const buildDir = process.env.FILTRESP_BUILD_DIR || path.resolve("build");
 
-// A non-interlaced palette PNG (the script writes 4-bit ones) as colour numbers.
-export function readPalettePng(file) {
+// A non-interlaced palette or greyscale PNG of at most 8 bits a sample (the script writes
+// 4-bit palette ones, the printout writer 1-bit greyscale) as its samples: colour
+// numbers, or grey levels (for 1 bit: 0 black, 1 white).
+export function readPng(file) {
   const data = fs.readFileSync(file);
   let at = 8;
   let width = 0, height = 0, depth = 0, type = 0;
@@ -32,7 +34,7 @@ export function readPalettePng(file) {
     }
     at += 12 + length;
   }
-  if (type !== 3) throw new Error(`${file}: not a palette PNG`);
+  if ((type !== 3 && type !== 0) || depth > 8) throw new Error(`${file}: not a palette or greyscale PNG`);
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const stride = Math.ceil((width * depth) / 8);
   const rows = Buffer.alloc(stride * height);
@@ -110,10 +112,25 @@ export function scriptRun(keys) {
     if (run.status !== 0 && run.status !== 3) throw new Error(`filtresp-script --keys "${keys}": ${run.status} ${run.stderr}`);
     const dumps = path.join(dir, "dumps");
     const picture = fs.existsSync(path.join(dumps, "final.png"))
-      ? readPalettePng(path.join(dumps, "final.png"))
-      : monitorPicture(readPalettePng(path.join(dumps, "final.text.png")), readTextDump(path.join(dumps, "final.txt")));
+      ? readPng(path.join(dumps, "final.png"))
+      : monitorPicture(readPng(path.join(dumps, "final.text.png")), readTextDump(path.join(dumps, "final.txt")));
     const printerFile = path.join(dir, "prn.pcl");
     return {picture, printed: fs.existsSync(printerFile) ? fs.readFileSync(printerFile) : Buffer.alloc(0), status: run.status};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+// The native renderer's first page of a job: its dots, 1 for toner, 0 for paper.
+export function nativePrintoutPage(job) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-printout-"));
+  try {
+    fs.writeFileSync(path.join(dir, "job.pcl"), job);
+    const tool = process.env.FILTRESP_PRINTOUT_PNG || path.join(buildDir, "tests/web/printout_png");
+    const run = spawnSync(tool, [path.join(dir, "job.pcl"), path.join(dir, "page.png")], {encoding: "utf8"});
+    if (run.status !== 0) throw new Error(`printout_png: ${run.status} ${run.stderr}`);
+    const page = readPng(path.join(dir, "page.png"));
+    return {width: page.width, height: page.height, dots: page.pixels.map((grey) => (grey === 0 ? 1 : 0))};
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});
   }

@@ -12,7 +12,7 @@ import path from "node:path";
 import {after, before, test} from "node:test";
 
 import {Browser, pressKey, sourceDir, startServer, typeKeys} from "./browser.mjs";
-import {scriptRun} from "./reference.mjs";
+import {nativePrintoutPage, scriptRun} from "./reference.mjs";
 
 const webDir = path.resolve(process.env.FILTRESP_WEB_DIR || path.join(sourceDir, "build-web"));
 const shotDir = process.env.FILTRESP_WEB_SHOTS || path.join(webDir, "test-shots");
@@ -160,6 +160,41 @@ test("a session: form, help, both plots, a printout, the end, and a fresh run", 
   const downloaded = fs.readFileSync(path.join(downloads, finished[0]));
   assert.ok(printed.printed.length > 10000, "the native run printed");
   assert.ok(downloaded.equals(printed.printed), "the download is the native printer's bytes");
+
+  // The page the printout renderer made of it, as a PNG in the page: the native
+  // renderer's dots exactly.
+  const shown = await page.waitFor(`(() => {
+      const image = document.querySelector("#jobs li img");
+      if (!image || !image.complete || image.naturalWidth === 0) return null;
+      const copy = document.createElement("canvas");
+      copy.width = image.naturalWidth;
+      copy.height = image.naturalHeight;
+      const context = copy.getContext("2d", {willReadFrequently: true});
+      context.drawImage(image, 0, 0);
+      const data = context.getImageData(0, 0, copy.width, copy.height).data;
+      let dots = "";
+      for (let i = 0; i < data.length; i += 4) dots += data[i] < 128 ? "1" : "0";
+      return {width: copy.width, height: copy.height, dots, dpi: image.dataset.dpi, css: image.style.width};
+    })()`, "the printout's page in the page");
+  const native = nativePrintoutPage(printed.printed);
+  assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
+  assert.equal(shown.dots, native.dots.join(""), "the page in the page is the native renderer's");
+  assert.equal(shown.css, `${native.width / Number(shown.dpi)}in`, "shown at its size on paper");
+
+  // Printing shows the printout alone, at its size on the paper.
+  await page.evaluate(`document.querySelector("#jobs figure").classList.add("printing")`);
+  await page.send("Emulation.setEmulatedMedia", {media: "print"});
+  const visible = await page.evaluate(`[getComputedStyle(document.getElementById("monitor")).visibility,
+      getComputedStyle(document.querySelector("#jobs img")).visibility,
+      getComputedStyle(document.querySelector("#jobs figure button")).display]`);
+  await screenshot(page, "print-preview");
+  await page.send("Emulation.setEmulatedMedia", {media: ""});
+  await page.evaluate(`document.querySelector("#jobs figure").classList.remove("printing")`);
+  assert.deepEqual(visible, ["hidden", "visible", "none"]);
+  // The button opens the browser's print dialog (headless, it prints nowhere and returns).
+  await page.evaluate(`document.querySelector("#jobs figure button").click()`);
+  await page.waitFor(`!document.querySelector("#jobs figure").classList.contains("printing")`, "the print dialog closed");
+  await page.evaluate(`document.getElementById("monitor").focus()`);
 
   await typeKeys(page, "Enter");
   await expectScreen(page, `${toPlot} F1 Enter`, "end");

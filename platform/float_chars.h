@@ -2,7 +2,8 @@
 // Doubles to and from decimal text in the C locale's form, whatever the locale says. The
 // standard library's floating-point to_chars and from_chars do exactly that. The C++
 // library of the WebAssembly build lacks them; there nothing ever sets a locale, so the
-// C library's own conversions give the same text and the same values.
+// C library's own conversions give the same text and the same values. Header only, with
+// nothing of ours below it, for every library that reads or writes numbers.
 #include <charconv>
 #include <system_error>
 #include <version>
@@ -14,7 +15,7 @@
 #include <string>
 #endif
 
-namespace vpc::internal {
+namespace vpc {
 
 inline std::to_chars_result double_to_chars(char* first, char* last, double value, std::chars_format style,
                                             int precision) noexcept {
@@ -46,4 +47,4 @@ inline std::from_chars_result double_from_chars(const char* first, const char* l
 #endif
 }
 
-}  // namespace vpc::internal
+}  // namespace vpc
