@@ -3,6 +3,7 @@
 // canvas (the form), a key to the changed canvas (the page's own timing marks), main
 // thread CPU while idle on the form, and the size of the page's files.
 //   node bench/web_page.mjs BUILD-WEB NATIVE-BUILD
+import {spawnSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -98,7 +99,10 @@ function sizes() {
   for (const name of ["filtresp-window", "filtresp"]) {
     const file = path.join(nativeDir, name);
     if (!fs.existsSync(file)) continue;
-    const data = fs.readFileSync(file);
+    // Without its debug information, as it would be installed.
+    const stripped = path.join(site, `${name}.stripped`);
+    const strip = spawnSync("strip", ["-o", stripped, file]);
+    const data = fs.readFileSync(strip.status === 0 ? stripped : file);
     rows.push(`  native ${name.padEnd(9)} ${String(data.length).padStart(8)} bytes, gzip ${
       String(zlib.gzipSync(data, {level: 9}).length).padStart(7)} (ratio page/native ${(raw / data.length).toFixed(2)} raw, ${
       (gzip / zlib.gzipSync(data, {level: 9}).length).toFixed(2)} gzip)`);
@@ -110,6 +114,7 @@ function sizes() {
 const server = await startServer(site);
 const browser = await Browser.launch();
 try {
+  console.log(`sizes (raw, gzip -9):\n${sizes()}`);
   const pageLoad = await loadToFirstPicture(browser, server.url);
   const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html");
   console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.toFixed(1)} ms, empty page ${
@@ -123,7 +128,6 @@ try {
     page.cpu.script.toFixed(3)}%), empty page ${empty.cpu.task.toFixed(3)}% (script ${empty.cpu.script.toFixed(3)}%), ` +
     `empty page blinking a cursor ${blinking.cpu.task.toFixed(3)}% (script ${blinking.cpu.script.toFixed(3)}%), ratio to it ${
       (page.cpu.task / blinking.cpu.task).toFixed(2)}`);
-  console.log(`sizes (raw, gzip -9):\n${sizes()}`);
 } finally {
   await browser.close();
   server.stop();

@@ -176,6 +176,7 @@ test("a session: form, help, both plots, a printout, the end, and a fresh run", 
       for (let i = 0; i < data.length; i += 4) dots += data[i] < 128 ? "1" : "0";
       return {width: copy.width, height: copy.height, dots, dpi: image.dataset.dpi, css: image.style.width};
     })()`, "the printout's page in the page");
+  await screenshot(page, "printout");
   const native = nativePrintoutPage(printed.printed);
   assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
   assert.equal(shown.dots, native.dots.join(""), "the page in the page is the native renderer's");
