@@ -53,6 +53,9 @@ protected:
         return run(argv);
     }
 
+    // The magnitude plot of 1 / 1 in an xterm started with options, found in screenshots.
+    void show_plot_as_sixel(const std::vector<std::string>& options);
+
     std::optional<XServer> server_;
 };
 
@@ -108,13 +111,24 @@ void expect_lines_at(const std::vector<int>& found, const std::vector<double>& e
             << what << ": an unexpected line at " << line;
 }
 
+// xterm draws sixel only as a VT340, and then lists it: started so, or told by its
+// resource. As it starts by default it is a VT420 and draws none.
 TEST_F(Xterm, Vt340ShowsTheMagnitudePlotAsASixelImage) {
+    const std::vector<std::string> ways[] = {{"-ti", "vt340"}, {"-xrm", "XTerm*decGraphicsID: vt340"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way[0] + " " + way[1]);
+        show_plot_as_sixel(way);
+    }
+}
+
+void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
     const ProgramFolder program("TERM=\"$TERM\"");
     const std::string title = "filtresp-xterm-test-" + std::to_string(getpid());
-    const BackgroundProcess xterm(
-        {"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
-        {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
-         "HOME=" + program.folder().path().string()});
+    std::vector<std::string> argv = {"xterm"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()});
+    const BackgroundProcess xterm(argv, {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(),
+                                         "LANG=C.UTF-8", "HOME=" + program.folder().path().string()});
     ASSERT_TRUE(xterm.started());
 
     std::string window;
