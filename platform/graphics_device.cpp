@@ -318,15 +318,12 @@ void Graphics::outtextxy(int x, int y, std::string_view text) noexcept {
     const bool pixels_changed = internal::draw_text(framebuffer_, clip, sx, sy, text, style, colour_);
     auto part = drawn_part(text, internal::text_box(sx, sy, static_cast<std::int64_t>(text.size()), style),
                            clip, style, colour_);
-    bool texts_changed = false;
     if (part) {
-        texts_changed = forget_texts_under(part->left_px, part->top_px,
-                                           std::int64_t{part->left_px} + part->width_px() - 1,
-                                           std::int64_t{part->top_px} + part->height_px() - 1);
+        forget_texts_under(part->left_px, part->top_px, std::int64_t{part->left_px} + part->width_px() - 1,
+                           std::int64_t{part->top_px} + part->height_px() - 1);
         texts_.push_back(std::move(*part));
-        texts_changed = true;
     }
-    changed(pixels_changed || texts_changed);
+    changed(pixels_changed || part.has_value());
 }
 
 void Graphics::getaspectratio(int* xasp, int* yasp) const noexcept {
