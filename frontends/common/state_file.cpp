@@ -83,22 +83,25 @@ bool write_state_file(const std::filesystem::path& path, const std::vector<Key>&
 }
 
 bool FormKeyRecorder::feed(const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count && !finished_; ++i) {
+    bool f10 = false;
+    for (std::size_t i = 0; i < count && !stopped_; ++i) {
         const std::uint8_t byte = bytes[i];
         if (after_zero_) {
             after_zero_ = false;
             if (byte == f10_scan_code) {
-                keys_.pop_back();
-                finished_ = true;
-                return true;
+                all_.pop_back();
+                before_f10_ = all_;
+                f10 = true;
+                all_.push_back(Key{0, byte});
+                continue;
             }
-            keys_.back().push_back(byte);
+            all_.back().push_back(byte);
             continue;
         }
-        keys_.push_back(Key{byte});
+        all_.push_back(Key{byte});
         after_zero_ = byte == 0;
     }
-    return false;
+    return f10;
 }
 
 }  // namespace frontend_common

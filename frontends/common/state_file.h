@@ -30,18 +30,21 @@ std::string state_file_text(const std::vector<Key>& keys);
 bool write_state_file(const std::filesystem::path& path, const std::vector<Key>& keys) noexcept;
 
 // Turns the keys a run hands the program into the keys typed on its form: everything
-// before the first F10, which then ends the recording.
+// before its F10. That is the last F10 before the plots: one F10 may have closed the
+// help screen, and a failed graphics start shows no plot at all.
 class FormKeyRecorder {
 public:
-    // True once, when these bytes hold the F10 that ends the form.
+    // True when these bytes hold an F10; keys() are then those before it.
     bool feed(const std::uint8_t* bytes, std::size_t count);
-    const std::vector<Key>& keys() const noexcept { return keys_; }
-    bool finished() const noexcept { return finished_; }
+    void stop() noexcept { stopped_ = true; }  // the plots are up: the form is over
+    const std::vector<Key>& keys() const noexcept { return before_f10_; }
+    bool stopped() const noexcept { return stopped_; }
 
 private:
-    std::vector<Key> keys_;
+    std::vector<Key> all_;
+    std::vector<Key> before_f10_;
     bool after_zero_ = false;  // the last byte was the 0 before a scan code
-    bool finished_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace frontend_common

@@ -28,11 +28,16 @@ void TypeAheadFrontend::input_ended() noexcept {
     std::abort();  // a front end whose input_ended returns has broken its promise
 }
 
+void TypeAheadFrontend::present(const vpc::Display& display) {
+    if (display.graphics != nullptr) recorder_.stop();
+    inner_.present(display);
+}
+
 void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t from) {
-    if (recorder_.finished()) return;
+    if (recorder_.stopped()) return;
     const std::vector<std::uint8_t> added(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end());
-    // Kept the moment F10 arrives: a run that ends on a plot by Ctrl-C or a signal has
-    // still typed its form.
+    // Kept the moment an F10 arrives, again at a later one: a run that ends on a plot
+    // by Ctrl-C or a signal, or at a failed graphics start, has still typed its form.
     if (recorder_.feed(added.data(), added.size()) && state_file_)
         state_kept_ = write_state_file(*state_file_, recorder_.keys());
 }

@@ -18,7 +18,7 @@ public:
     TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
                       std::optional<std::filesystem::path> state_file);
 
-    void present(const vpc::Display& display) override { inner_.present(display); }
+    void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override { inner_.tone(frequency_hz); }
     void pause(unsigned milliseconds) override { inner_.pause(milliseconds); }
@@ -26,7 +26,8 @@ public:
     [[noreturn]] void input_ended() noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override { inner_.printout(outcome); }
 
-    // Whether the form's keys were kept (false also before F10, or without a state file).
+    // Whether the form's keys were kept at the last F10 (false before one, or without a
+    // state file).
     bool state_kept() const noexcept { return state_kept_; }
 
 private:

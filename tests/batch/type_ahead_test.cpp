@@ -53,10 +53,11 @@ TEST(TypeAhead, AgainTypesTheLastRunsFormUpToItsF10) {
     const vpc::Environment environment{{"XDG_STATE_HOME", state.path().string()}};
     const fs::path kept = state.path() / "filtresp" / "form-keys";
 
-    // Corrections and help on the way are typed again as they were.
-    const ProgramRun first = run("1 Down 2 Bksp 1 Tab F1 Esc 1 F10 Enter Enter", {}, environment);
+    // Corrections and help on the way are typed again as they were, the F10 that closed
+    // the help too: the form's F10 is the last one before the plots.
+    const ProgramRun first = run("1 Down 2 Bksp 1 Tab F1 F10 1 F10 Enter Enter", {}, environment);
     ASSERT_EQ(first.exit_status, 0) << first.summary();
-    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1\n");
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 F10 1\n");
 
     const ProgramRun again = run("F10 Enter Enter", {"--again"}, environment);
     expect_same_run(first, again);
@@ -64,12 +65,20 @@ TEST(TypeAhead, AgainTypesTheLastRunsFormUpToItsF10) {
     // A run that ends without F10 typed no form to keep: the earlier one stays.
     const ProgramRun quit = run("7 F5", {}, environment);
     ASSERT_EQ(quit.exit_status, 0) << quit.summary();
-    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1\n");
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 F10 1\n");
 
     // --again's own keys and those typed after them make the next state.
     const ProgramRun edited = run("Tab 5 F10 Enter Enter", {"--again"}, environment);
     ASSERT_EQ(edited.exit_status, 0) << edited.summary();
-    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 Esc 1 Tab 5\n");
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n1 Down 2 Bksp 1 Tab F1 F10 1 Tab 5\n");
+
+    // A graphics start that failed after all the typing: the form is kept all the same.
+    RunOptions failing;
+    failing.keys = "3 Tab 4 F10 Enter";
+    failing.driver = DriverFile::none;
+    failing.environment = environment;
+    EXPECT_EQ(test_support::run_program(failing).exit_status, 1);
+    EXPECT_EQ(batch_test::read_bytes(kept), "filtresp form keys 1\n3 Tab 4\n");
 }
 
 TEST(TypeAhead, AStateThatCannotBeKeptChangesNothing) {

@@ -136,29 +136,35 @@ TEST(StateFile, WritingWhereItCannotIsFalseAndNothingElse) {
     EXPECT_FALSE(frontend_common::write_state_file(dir.path() / "file" / "sub" / "form-keys", {{'1'}}));
 }
 
-TEST(FormKeyRecorder, KeepsTheKeysBeforeTheFirstF10) {
+TEST(FormKeyRecorder, KeepsTheKeysBeforeTheLastF10BeforeThePlots) {
     struct Case {
         const char* name;
         std::vector<std::vector<std::uint8_t>> feeds;  // as read_keys delivers them
-        bool finished;
+        int stop_after = -1;                           // the plots came up after this feed
+        int f10_reports;
         std::vector<Key> keys;
     };
     const Case cases[] = {
-        {"one burst", {{'1', 0, 80, '1', 9, '1', 0, 68, 13}}, true, {{'1'}, {0, 80}, {'1'}, {9}, {'1'}}},
-        {"F10 split between two reads", {{'1', 0}, {68, '2'}}, true, {{'1'}}},
-        {"no F10 yet", {{'1', 0, 59, 27}}, false, {{'1'}, {0, 59}, {27}}},
+        {"one burst", {{'1', 0, 80, '1', 9, '1', 0, 68}}, 0, 1, {{'1'}, {0, 80}, {'1'}, {9}, {'1'}}},
+        {"F10 split between two reads", {{'1', 0}, {68}}, 1, 1, {{'1'}}},
+        {"no F10 yet", {{'1', 0, 59, 27}}, -1, 0, {}},
         // 68 on its own is the letter D, not F10.
-        {"a plain 68", {{68, 0, 68}}, true, {{68}}},
-        {"a 0 with another scan code, then F10", {{0, 3, 0, 68}}, true, {{0, 3}}},
-        {"keys after F10 are not the form's", {{0, 68}, {'5'}}, true, {}},
+        {"a plain 68", {{68, 0, 68}}, 0, 1, {{68}}},
+        {"a 0 with another scan code, then F10", {{0, 3, 0, 68}}, 0, 1, {{0, 3}}},
+        {"keys on the plots are not the form's", {{'1', 0, 68}, {0, 59, 0, 68, 13}}, 0, 1, {{'1'}}},
+        // F1 opens the help, the first F10 closes it, the second plots.
+        {"an F10 that closed the help", {{0, 59, 0, 68, '2'}, {0, 68}}, 1, 2, {{0, 59}, {0, 68}, {'2'}}},
+        {"no plots after F10 (the graphics did not start)", {{'3', 0, 68}}, -1, 1, {{'3'}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FormKeyRecorder recorder;
-        int finished_reports = 0;
-        for (const auto& feed : c.feeds) finished_reports += recorder.feed(feed.data(), feed.size());
-        EXPECT_EQ(recorder.finished(), c.finished);
-        EXPECT_EQ(finished_reports, c.finished ? 1 : 0);
+        int f10_reports = 0;
+        for (int i = 0; i < static_cast<int>(c.feeds.size()); ++i) {
+            f10_reports += recorder.feed(c.feeds[i].data(), c.feeds[i].size());
+            if (i == c.stop_after) recorder.stop();
+        }
+        EXPECT_EQ(f10_reports, c.f10_reports);
         EXPECT_EQ(recorder.keys(), c.keys);
     }
 }
