@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "frontends/script/png_image.h"
+#include "printout/printout.h"
+#include "printout/writers/page_files.h"
 
 namespace script {
 namespace {
@@ -114,6 +116,24 @@ void BatchFrontend::fail(const std::string& message) noexcept {
     if (failure_.empty()) failure_ = message;
 }
 
+// The printout as the paper shows it: one page, as a PDF and as a PNG at the printer's
+// resolution.
+void BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) {
+    const printout::Rendered rendered = printout::render(pcl);
+    if (!rendered.ok() || rendered.pages.size() != 1) {
+        fail(stem + ".pcl is not the one page a printout is" +
+             (rendered.ok() ? std::string() : ": " + rendered.error));
+        return;
+    }
+    const printout::Bitmap& page = rendered.pages.front().bitmap;
+    const std::optional<std::string> pdf = printout::pages_pdf({&page});
+    const std::optional<std::string> png = printout::page_png(page);
+    for (const auto& [extension, bytes] : {std::pair{".pdf", &pdf}, std::pair{".png", &png}}) {
+        const std::filesystem::path path = out_dir_ / (stem + extension);
+        if (!*bytes || !write_bytes(path, **bytes)) fail("cannot write " + path.string());
+    }
+}
+
 int BatchFrontend::finish(int status) noexcept {
     try {
         if (failure_.empty() && plots_seen_ < 2) fail("the program ended before its plots");
@@ -129,8 +149,10 @@ int BatchFrontend::finish(int status) noexcept {
                 {"printout-magnitude.pcl", all.substr(0, split)},
                 {"printout-phase.pcl", all.substr(split)},
             };
-            for (const auto& [name, bytes] : outputs)
+            for (const auto& [name, bytes] : outputs) {
                 if (!write_bytes(out_dir_ / name, bytes)) fail("cannot write " + (out_dir_ / name).string());
+                write_pages(std::filesystem::path(name).stem().string(), bytes);
+            }
             // form_at_f10_ is there: the plots came after an F10.
             const std::string csv = response_csv(read_back(*form_at_f10_));
             if (!write_bytes(out_dir_ / "response.csv", csv))

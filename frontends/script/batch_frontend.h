@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/script/batch_output.h"
@@ -39,6 +40,7 @@ public:
 private:
     void hand(std::deque<std::uint8_t>& keys, const Key& key);
     void fail(const std::string& message) noexcept;
+    void write_pages(const std::string& stem, std::string_view pcl);
 
     std::vector<Key> type_ahead_;
     std::size_t next_key_ = 0;

@@ -64,6 +64,9 @@ std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages) {
     const double width_pt = paper_width_decipoints / 10.0;
     const double height_pt = paper_height_decipoints / 10.0;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &bytes, width_pt, height_pt);
+    // cairo stamps the time of writing; a date it cannot read leaves the stamp out, so
+    // the same pages are the same bytes.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
     cairo_t* cr = cairo_create(surface);
     bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     for (const Bitmap* page : pages) {

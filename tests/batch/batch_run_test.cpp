@@ -8,6 +8,7 @@
 #include <map>
 
 #include "frontends/script/png_image.h"
+#include "printout/printout.h"
 #include "tests/batch/batch_support.h"
 #include "tests/support/reference_csv.h"
 
@@ -20,7 +21,14 @@ using test_support::ProgramRun;
 using test_support::RunOptions;
 namespace fs = std::filesystem;
 
-const char* const outputs[] = {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl",
+const char* const outputs[] = {"magnitude.png",
+                               "phase.png",
+                               "printout-magnitude.pcl",
+                               "printout-magnitude.pdf",
+                               "printout-magnitude.png",
+                               "printout-phase.pcl",
+                               "printout-phase.pdf",
+                               "printout-phase.png",
                                "response.csv"};
 
 struct BatchRun {
@@ -142,8 +150,7 @@ TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
     EXPECT_TRUE(r.run.err.empty()) << r.run.err;
     std::vector<std::string> names;
     for (const auto& [name, bytes] : r.files) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"magnitude.png", "phase.png", "printout-magnitude.pcl",
-                                               "printout-phase.pcl", "response.csv"}))
+    EXPECT_EQ(names, std::vector<std::string>(std::begin(outputs), std::end(outputs)))
         << "the printer's own file is gone";
 
     RunOptions typed;
@@ -168,6 +175,29 @@ TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
     ASSERT_FALSE(magnitude_only.printer.empty());
     EXPECT_EQ(r.files.at("printout-magnitude.pcl"), magnitude_only.printer);
     EXPECT_EQ(r.files.at("printout-magnitude.pcl") + r.files.at("printout-phase.pcl"), both.printer);
+
+    // Each printout's page, as the renderer puts the PCL on paper: white, toner black.
+    for (const char* plot : {"magnitude", "phase"}) {
+        SCOPED_TRACE(plot);
+        const std::string stem = std::string("printout-") + plot;
+        const printout::Rendered rendered = printout::render(r.files.at(stem + ".pcl"));
+        ASSERT_TRUE(rendered.ok() && rendered.pages.size() == 1u) << rendered.error;
+        const printout::Bitmap& paper = rendered.pages[0].bitmap;
+        const auto page = png((stem + ".png").c_str());
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->width_px, paper.width_px);
+        ASSERT_EQ(page->height_px, paper.height_px);
+        int toner = 0, mismatches = 0;
+        for (int y = 0; y < paper.height_px; ++y) {
+            for (int x = 0; x < paper.width_px; ++x) {
+                toner += paper.at(x, y);
+                mismatches += (page->at(x, y) == 0) != paper.at(x, y);
+            }
+        }
+        EXPECT_GT(toner, 1000) << "the plot is on the paper";
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_TRUE(r.files.at(stem + ".pdf").starts_with("%PDF-"));
+    }
 }
 
 TEST(Batch, TheSameBytesInEveryLocaleAndRun) {
