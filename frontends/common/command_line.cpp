@@ -98,7 +98,10 @@ std::string help_text(const ProgramText& text) {
     for (int i = 3; i < 5; ++i)
         help += option_line(shared_options[i].name, shared_options[i].value, shared_options[i].description);
     help += "\nSettings read from the environment (a wrong value: one line, status 2):\n";
-    help += "  FILTRESP_PRINTER      the file or device printouts go to (default prn.pcl)\n";
+    help +=
+        "  FILTRESP_PRINTER      where printouts go: a file or device (default prn.pcl),\n"
+        "                        cups:QUEUE, socket://HOST:PORT, pdf:FILE, png:DIR, |CMD\n"
+        "  FILTRESP_PRINTER_TIMEOUT  how long a printer may take no byte\n";
     help += text.settings;
     help +=
         "  XDG_STATE_HOME, HOME  --again's keys: $XDG_STATE_HOME/filtresp/form-keys,\n"
