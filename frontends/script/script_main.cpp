@@ -22,12 +22,13 @@ namespace {
 
 const frontend_common::ProgramText program_text{
     "filtresp-script",
-    "[TYPE-AHEAD] (--keys KEYS | --key-file FILE) [--dump-dir DIR]\n"
-    "                       [--text-pictures]\n"
-    "       filtresp-script TYPE-AHEAD --out DIR",
-    "filtresp without a screen. With --out: the filter typed ahead plotted and printed, the\n"
-    "pictures, printouts and response.csv written to DIR. Otherwise: the keys of a key script\n"
-    "typed after the type-ahead, and the screen written out before every key (for tests).",
+    "TYPE-AHEAD --out DIR\n"
+    "       filtresp-script [TYPE-AHEAD] (--keys KEYS | --key-file FILE)\n"
+    "                       [--dump-dir DIR] [--text-pictures]",
+    "filtresp without a screen. With --out: the filter typed ahead, plotted and\n"
+    "printed; the pictures, printouts and response.csv written to DIR. Otherwise:\n"
+    "the keys of a key script typed after the type-ahead, and the screen written out\n"
+    "before every key (for tests and pictures).",
     {
         {"--out", "DIR", "batch: the plots, printouts and response.csv into DIR"},
         {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
@@ -36,9 +37,9 @@ const frontend_common::ProgramText program_text{
         {"--text-pictures", "", "each text screen as a PNG too"},
     },
     {},
-    "with --out, printout-magnitude.pcl and printout-phase.pcl in DIR\n"
-    "(FILTRESP_PRINTER is not used then); otherwise F1 appends to prn.pcl in the current\n"
-    "folder, or to FILTRESP_PRINTER.\n",
+    "with --out, printout-magnitude and printout-phase in DIR as PCL,\n"
+    "PDF and PNG (FILTRESP_PRINTER is not used then); otherwise F1 sends a PCL job to\n"
+    "FILTRESP_PRINTER, by default appended to prn.pcl in the current folder.\n",
 };
 
 std::optional<std::string> read_file(const std::string& path) {

@@ -38,10 +38,10 @@ void use_utf8_characters() {
 const frontend_common::ProgramText program_text{
     "filtresp",
     "[--type KEYS] [--coefficients FILE | --again]",
-    "The frequency response of a digital filter of order up to 10, in this terminal: type the\n"
-    "coefficients into the form, F10 plots the magnitude, Enter the phase.",
+    "The frequency response of a digital filter of order up to 10, in this terminal:\n"
+    "type the coefficients into the form, F10 plots the magnitude, Enter the phase.",
     {},
-    "  FILTRESP_IMAGE        how graphics are shown: auto (default), sixel, kitty or symbols\n"
+    "  FILTRESP_IMAGE        how graphics are shown: auto, sixel, kitty or symbols\n"
     "  TERM                  the terminal's type; it must place the cursor\n",
 };
 

@@ -110,6 +110,10 @@ TEST_F(Install, EveryExecutableAnswersHelpAndVersionAndRefusesTheUnknown) {
         const Command help = shell(quoted(path) + " --help < /dev/null");
         EXPECT_EQ(help.status, 0);
         EXPECT_TRUE(help.output.starts_with(std::string("usage: ") + program)) << help.output;
+        for (std::size_t at = 0, next; at < help.output.size(); at = next + 1) {
+            next = help.output.find('\n', at);
+            EXPECT_LE(next - at, 80u) << "wider than a terminal: " << help.output.substr(at, next - at);
+        }
         const Command unknown = shell(quoted(path) + " --frobnicate < /dev/null");
         EXPECT_EQ(unknown.status, 2);
         EXPECT_EQ(unknown.output, std::string(program) + ": unknown argument '--frobnicate' (" + program +
