@@ -7,6 +7,7 @@
 //   FILTRESP_WEB_SHOTS   where screenshots go (default: FILTRESP_WEB_DIR/test-shots)
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {after, before, test} from "node:test";
@@ -264,4 +265,20 @@ test("on a HiDPI screen the picture keeps 4:3 and whole device pixels per row", 
   assert.equal(height % 400, 0, `${height} device pixels high`);
   assert.ok(Math.abs(width - (height * 4) / 3) <= 1, `${width} x ${height} is not 4:3`);
   assertNoProblems(page);
+});
+
+test("the page server serves the page and nothing outside its folder", async () => {
+  // The path as written, not normalised by a URL parser on this side.
+  const get = (target) => new Promise((resolve, reject) => {
+    const {hostname, port} = new URL(server.url);
+    http.get({hostname, port, path: target}, (response) => {
+      response.resume();
+      resolve([response.statusCode, response.headers["content-type"]]);
+    }).on("error", reject);
+  });
+  assert.deepEqual(await get("/"), [200, "text/html; charset=utf-8"]);
+  assert.deepEqual(await get("/filtresp.wasm"), [200, "application/wasm"]);
+  for (const outside of ["/../CMakeLists.txt", "/%2e%2e/CMakeLists.txt", "/..%2fCMakeLists.txt", "/%2e%2e%2f%2e%2e%2fetc/passwd",
+                         "/a%00b", "/nothing-here.js"])
+    assert.equal((await get(outside))[0], 404, outside);
 });
