@@ -121,15 +121,19 @@ export function scriptRun(keys) {
   }
 }
 
-// The native renderer's first page of a job: its dots, 1 for toner, 0 for paper.
-export function nativePrintoutPage(job) {
+// The first printout of the keys as the native program prints it to PNG pages
+// (FILTRESP_PRINTER=png:DIR): its dots, 1 for toner, 0 for paper.
+export function nativePrintoutPage(keys) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-printout-"));
   try {
-    fs.writeFileSync(path.join(dir, "job.pcl"), job);
-    const tool = process.env.FILTRESP_PRINTOUT_PNG || path.join(buildDir, "tests/web/printout_png");
-    const run = spawnSync(tool, [path.join(dir, "job.pcl"), path.join(dir, "page.png")], {encoding: "utf8"});
-    if (run.status !== 0) throw new Error(`printout_png: ${run.status} ${run.stderr}`);
-    const page = readPng(path.join(dir, "page.png"));
+    fs.copyFileSync(path.join(buildDir, "EGAVGA.BGI"), path.join(dir, "EGAVGA.BGI"));
+    fs.mkdirSync(path.join(dir, "pages"));
+    const run = spawnSync(path.join(buildDir, "filtresp-script"), ["--keys", keys, "--dump-dir", "dumps"], {
+      cwd: dir, env: {...process.env, FILTRESP_PRINTER: "png:pages"}, encoding: "utf8", timeout: 60000,
+    });
+    const file = path.join(dir, "pages", "printout-1.png");
+    if (!fs.existsSync(file)) throw new Error(`filtresp-script --keys "${keys}" printed no page: ${run.status} ${run.stderr}`);
+    const page = readPng(file);
     return {width: page.width, height: page.height, dots: page.pixels.map((grey) => (grey === 0 ? 1 : 0))};
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});

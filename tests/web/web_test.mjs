@@ -162,8 +162,8 @@ test("a session: form, help, both plots, a printout, the end, and a fresh run", 
   assert.ok(printed.printed.length > 10000, "the native run printed");
   assert.ok(downloaded.equals(printed.printed), "the download is the native printer's bytes");
 
-  // The page the printout renderer made of it, as a PNG in the page: the native
-  // renderer's dots exactly.
+  // The page the printout renderer made of it, as a PNG in the page: the dots of the
+  // native program's own PNG printout exactly.
   const shown = await page.waitFor(`(() => {
       const image = document.querySelector("#jobs li img");
       if (!image || !image.complete || image.naturalWidth === 0) return null;
@@ -178,7 +178,7 @@ test("a session: form, help, both plots, a printout, the end, and a fresh run", 
       return {width: copy.width, height: copy.height, dots, dpi: image.dataset.dpi, css: image.style.width};
     })()`, "the printout's page in the page");
   await screenshot(page, "printout");
-  const native = nativePrintoutPage(printed.printed);
+  const native = nativePrintoutPage(`${toPlot} F1`);
   assert.deepEqual([shown.width, shown.height], [native.width, native.height]);
   assert.equal(shown.dots, native.dots.join(""), "the page in the page is the native renderer's");
   assert.equal(shown.css, `${native.width / Number(shown.dpi)}in`, "shown at its size on paper");
