@@ -6,15 +6,15 @@ namespace frontend_common {
 
 TypeAheadFrontend::TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
                                      std::optional<std::filesystem::path> state_file)
-    : inner_(inner), state_file_(std::move(state_file)) {
-    for (const Key& key : type_ahead) pending_.insert(pending_.end(), key.begin(), key.end());
-}
+    : inner_(inner), pending_(type_ahead), state_file_(std::move(state_file)) {}
 
 bool TypeAheadFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
     const std::size_t from = keys.size();
-    if (!pending_.empty()) {
-        keys.insert(keys.end(), pending_.begin(), pending_.end());
-        pending_.clear();
+    // One at a time: the recording stops when the plots are presented, so an F10 typed
+    // ahead for a plot screen must not reach it with the form's keys.
+    if (next_pending_ < pending_.size()) {
+        const Key& key = pending_[next_pending_++];
+        keys.insert(keys.end(), key.begin(), key.end());
         record(keys, from);
         return true;
     }

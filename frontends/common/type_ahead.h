@@ -1,7 +1,8 @@
 #pragma once
 // Type-ahead for any front end: a Frontend that hands the machine the typed-ahead keys
-// before the wrapped front end's own, as one burst a quick typist could have sent, and
-// keeps the keys typed on the form for --again. The program sees keys only, as ever.
+// before the wrapped front end's own, one key each time the machine asks, so the
+// program takes each as if typed and the screen is shown between them; and keeps the
+// keys typed on the form for --again. The program sees keys only, as ever.
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -34,7 +35,8 @@ private:
     void record(const std::deque<std::uint8_t>& keys, std::size_t from);
 
     vpc::Frontend& inner_;
-    std::vector<std::uint8_t> pending_;
+    std::vector<Key> pending_;
+    std::size_t next_pending_ = 0;
     std::optional<std::filesystem::path> state_file_;
     FormKeyRecorder recorder_;
     bool state_kept_ = false;

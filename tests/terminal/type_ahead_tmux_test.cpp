@@ -111,6 +111,18 @@ TEST_F(TypeAheadTmux, ReachesTheScreensOfTyping) {
     }
 }
 
+// The whole pass typed ahead: F1 prints on the magnitude plot and goes on, F10 goes on
+// from the phase plot. Only the keys before the form's F10 are the form's.
+TEST_F(TypeAheadTmux, AWholeRunTypedAheadKeepsOnlyTheFormsKeys) {
+    const TempFolder state;
+    TmuxRun run(80, 25, {{"XDG_STATE_HOME", state.path().string()}}, filtresp_path(),
+                {"--type", "1 Down 1 Tab 1 F10 F1 F10"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_EQ(read_file(state.file("filtresp/form-keys")), "filtresp form keys 1\n1 Down 1 Tab 1\n");
+    EXPECT_FALSE(read_file(run.folder().file("prn.pcl")).empty()) << "F1 printed the magnitude plot";
+    EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
 TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
     const TempFolder folder;
     const std::string bad = folder.file("bad.txt");
