@@ -13,3 +13,7 @@ cp "$work/d/0006.text.png" "$here/form.png"
 cp "$work/d/0007.text.png" "$here/help.png"
 cp "$work/d/0009.png" "$here/magnitude.png"
 cp "$work/d/0010.png" "$here/phase.png"
+# The magnitude plot's printout as the viewer draws it on US Letter paper, 100 dpi.
+(cd "$work" && rm -f prn.pcl && "$build/filtresp-script" --keys "1 Down 1 Tab 1 F10 F1 Enter" --dump-dir p >/dev/null &&
+    mkdir pages && "$build/filtresp-printout" --png pages prn.pcl)
+cp "$work/pages/printout-1.png" "$here/printout.png"

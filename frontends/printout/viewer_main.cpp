@@ -1,0 +1,226 @@
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/common/build_info.h"
+#include "frontends/printout/page_view.h"
+#include "frontends/printout/viewer.h"
+#include "frontends/terminal/image_kind.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/tty_io.h"
+#include "platform/fd_io.h"
+#include "printout/writers/page_files.h"
+
+namespace printout_viewer {
+
+namespace {
+
+constexpr const char* usage = "usage: filtresp-printout [--png DIR] [--pdf FILE] PRINTOUT\n";
+
+constexpr const char* help =
+    "usage: filtresp-printout [--png DIR] [--pdf FILE] PRINTOUT\n"
+    "Shows the pages of a printout file (the LaserJet jobs filtresp's F1 sends, prn.pcl by\n"
+    "default; - is standard input) in the terminal as filtresp shows pictures: a sixel or\n"
+    "kitty image where the terminal has one, symbol art elsewhere (FILTRESP_IMAGE chooses).\n"
+    "  --png DIR   writes each page as DIR/printout-N.png instead, N after those in DIR\n"
+    "  --pdf FILE  writes the pages as one PDF instead, a US Letter page each\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "Pages are drawn at the printout's resolution, each dot where a LaserJet puts it on US\n"
+    "Letter paper. Exit status: 0; 1 when the printout cannot be read; 2 for a bad command line.\n";
+
+struct CommandLine {
+    std::string input;
+    std::optional<std::string> png_dir;
+    std::optional<std::string> pdf_file;
+};
+
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "filtresp-printout: %s\n%s", message.c_str(), usage);
+    return usage_status;
+}
+
+int unreadable(const std::string& message) {
+    std::fprintf(stderr, "filtresp-printout: %s\n", message.c_str());
+    return unreadable_status;
+}
+
+std::optional<std::string> read_input(const std::string& name) {
+    if (name == "-") {
+        std::string bytes;
+        char chunk[65536];
+        for (ssize_t got; (got = ::read(STDIN_FILENO, chunk, sizeof chunk)) != 0;) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return std::nullopt;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    std::error_code failure;
+    if (std::filesystem::is_directory(name, failure)) return std::nullopt;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// The terminal's answer to the device-attributes question, awaited half a second, the
+// terminal in raw mode meanwhile so the answer is neither echoed nor left for the shell.
+std::optional<std::string> ask_device_attributes() {
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return std::nullopt;
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    vpc::write_all(STDOUT_FILENO, "\x1b[c");
+    vpc::terminal::KeyDecoder decoder;
+    const std::int64_t deadline = vpc::terminal::monotonic_ms() + 500;
+    while (!decoder.device_attributes()) {
+        const std::int64_t left = deadline - vpc::terminal::monotonic_ms();
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) break;
+        char chunk[256];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) break;
+        decoder.feed(std::string_view(chunk, static_cast<std::size_t>(got)), 0);
+    }
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return decoder.device_attributes();
+}
+
+Terminal terminal_of(const vpc::Environment& environment, vpc::terminal::ImageSetting setting) {
+    Terminal terminal;
+    std::optional<std::string> attributes;
+    if (setting == vpc::terminal::ImageSetting::automatic) attributes = ask_device_attributes();
+    terminal.kind = vpc::terminal::choose_image_kind(environment, setting, attributes);
+    terminal.symbols = vpc::terminal::symbol_set_for(environment);
+    const vpc::terminal::WindowSize size = vpc::terminal::window_size_of(STDOUT_FILENO);
+    if (size.columns > 0 && size.rows > 0) {
+        terminal.columns = size.columns;
+        terminal.rows = size.rows;
+        if (size.text_area.width_px > 0 && size.text_area.height_px > 0)
+            terminal.cell_px = {size.text_area.width_px / size.columns, size.text_area.height_px / size.rows};
+    }
+    return terminal;
+}
+
+bool write_whole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+int highest_printout(const std::string& folder) {
+    int most = 0;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("printout-") || !name.ends_with(".png")) continue;
+        try {
+            std::size_t used = 0;
+            const int number = std::stoi(name.substr(9), &used);
+            if (9 + used + 4 == name.size()) most = std::max(most, number);
+        } catch (const std::exception&) {
+        }
+    }
+    return most;
+}
+
+}  // namespace
+
+int run_viewer(int argc, char** argv, char** envp) {
+    CommandLine line;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--help") {
+            std::fputs(help, stdout);
+            return 0;
+        }
+        if (option == "--version") {
+            std::printf("filtresp-printout %s (commit %s)\n", frontend_common::project_version(),
+                        frontend_common::source_commit());
+            return 0;
+        }
+        if (option == "--png" || option == "--pdf") {
+            if (i + 1 == argc) return refuse(std::string(option) + " needs a value");
+            (option == "--png" ? line.png_dir : line.pdf_file) = argv[++i];
+            continue;
+        }
+        if (option.size() > 1 && option.starts_with('-'))
+            return refuse("unknown argument '" + std::string(option) + "'");
+        inputs.emplace_back(option);
+    }
+    if (inputs.size() != 1)
+        return refuse(inputs.empty() ? "name the printout file" : "name one printout file");
+    line.input = inputs.front();
+    const vpc::Environment environment = vpc::environment_of(envp);
+    const auto image = vpc::terminal::image_setting_from(environment);
+    if (!image.setting) return refuse(image.error);
+    if (line.png_dir) {
+        std::error_code failure;
+        if (!std::filesystem::is_directory(*line.png_dir, failure))
+            return refuse("--png " + *line.png_dir + ": no such folder");
+    }
+
+    const auto bytes = read_input(line.input);
+    if (!bytes) return unreadable("cannot read " + line.input);
+    const printout::Rendered rendered = printout::render(*bytes);
+    for (const auto& note : rendered.notes)
+        std::fprintf(stderr, "filtresp-printout: %s: byte %zu: %s\n", line.input.c_str(), note.offset,
+                     note.text.c_str());
+    if (rendered.notes_left_out > 0)
+        std::fprintf(stderr, "filtresp-printout: %s: %zu more notes\n", line.input.c_str(),
+                     rendered.notes_left_out);
+
+    int status = rendered.ok() ? 0 : unreadable_status;
+    if (line.png_dir || line.pdf_file) {
+        if (line.png_dir) {
+            int next = highest_printout(*line.png_dir) + 1;
+            for (const auto& page : rendered.pages) {
+                const auto png = printout::page_png(page.bitmap);
+                const std::string path = *line.png_dir + "/printout-" + std::to_string(next++) + ".png";
+                if (!png || !write_whole(path, *png)) return unreadable("cannot write " + path);
+            }
+        }
+        if (line.pdf_file) {
+            std::vector<const printout::Bitmap*> pages;
+            for (const auto& page : rendered.pages) pages.push_back(&page.bitmap);
+            const auto pdf = printout::pages_pdf(pages);
+            if (!pdf || !write_whole(*line.pdf_file, *pdf))
+                return unreadable("cannot write " + *line.pdf_file);
+        }
+    } else {
+        const Terminal terminal = terminal_of(environment, *image.setting);
+        for (std::size_t i = 0; i < rendered.pages.size(); ++i) {
+            const std::string title = "page " + std::to_string(i + 1) + " of " +
+                                      std::to_string(rendered.pages.size()) + " (" +
+                                      std::to_string(rendered.pages[i].bitmap.dpi) + " dpi)\n";
+            if (!vpc::write_all(STDOUT_FILENO, title) ||
+                !vpc::write_all(STDOUT_FILENO,
+                                page_bytes(rendered.pages[i].bitmap, terminal, static_cast<int>(i) + 1)))
+                return unreadable("cannot write to standard output");
+        }
+    }
+    if (!rendered.ok())
+        std::fprintf(stderr, "filtresp-printout: %s: %s\n", line.input.c_str(), rendered.error.c_str());
+    if (rendered.pages.empty() && rendered.ok())
+        std::fprintf(stderr, "filtresp-printout: %s holds no page\n", line.input.c_str());
+    return status;
+}
+
+}  // namespace printout_viewer
