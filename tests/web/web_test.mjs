@@ -282,3 +282,36 @@ test("the page server serves the page and nothing outside its folder", async () 
                          "/a%00b", "/nothing-here.js"])
     assert.equal((await get(outside))[0], 404, outside);
 });
+
+test("the browser keeps its own shortcuts; the program's keys are the page's", async () => {
+  const page = await openPage();
+  await expectScreen(page, "", "form");
+  const cases = [
+    // [what, key, code, modifiers, taken by the page]
+    ["reload", "r", "KeyR", {ctrlKey: true}, false],
+    ["close the tab", "w", "KeyW", {ctrlKey: true}, false],
+    ["new tab", "t", "KeyT", {ctrlKey: true}, false],
+    ["next tab", "Tab", "Tab", {ctrlKey: true}, false],
+    ["zoom in", "+", "Equal", {ctrlKey: true, shiftKey: true}, false],
+    ["zoom back", "0", "Digit0", {ctrlKey: true}, false],
+    ["developer tools", "I", "KeyI", {ctrlKey: true, shiftKey: true}, false],
+    ["F12", "F12", "F12", {}, false],
+    ["full screen", "F11", "F11", {}, false],
+    ["Cmd or Windows key", "c", "KeyC", {metaKey: true}, false],
+    ["back", "ArrowLeft", "ArrowLeft", {altKey: true}, false],
+    ["Tab moves between the columns", "Tab", "Tab", {}, true],
+    ["Backspace", "Backspace", "Backspace", {}, true],
+    ["Ctrl-C is the PC's 3", "c", "KeyC", {ctrlKey: true}, true],
+    ["Alt-A", "a", "KeyA", {altKey: true}, true],
+    ["Shift-Tab", "Tab", "Tab", {shiftKey: true}, true],
+    ["F1, help (not the browser's)", "F1", "F1", {}, true],
+    ["F5, quit (not reload)", "F5", "F5", {}, true],
+  ];
+  const results = await page.evaluate(`${JSON.stringify(cases)}.map(([what, key, code, modifiers]) => {
+      const event = new KeyboardEvent("keydown", {key, code, cancelable: true, bubbles: true, ...modifiers});
+      document.getElementById("monitor").dispatchEvent(event);
+      return event.defaultPrevented;
+    })`);
+  cases.forEach(([what, , , , taken], i) => assert.equal(results[i], taken, what));
+  assertNoProblems(page);
+});
