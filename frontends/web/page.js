@@ -30,7 +30,11 @@ const speaker = {
   context: null,
   oscillator: null,
   gain: null,
-  unlock() {
+  // Only a real key or click lets it start (a modifier pressed alone does not): trying
+  // at any other moment only earns a warning.
+  unlock(event) {
+    if (!event.isTrusted) return;
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     if (!this.context) {
       const AudioContextClass = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextClass) return;
@@ -221,15 +225,15 @@ class Run {
 let current = null;
 
 canvas.addEventListener("keydown", (e) => {
-  speaker.unlock();
+  speaker.unlock(e);
   if (leftToBrowser(e)) return;
   e.preventDefault();
   if (e.isComposing || !current) return;
   performance.mark("filtresp-key");
   current.queueKey({key: e.key, code: e.code, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey});
 });
-canvas.addEventListener("pointerdown", () => {
-  speaker.unlock();
+canvas.addEventListener("pointerdown", (e) => {
+  speaker.unlock(e);
   canvas.focus();
 });
 canvas.addEventListener("focus", () => {
