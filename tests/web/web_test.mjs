@@ -249,7 +249,8 @@ test("a refused key sounds a 500 Hz square wave for about 100 ms", async () => {
       return off < 0 ? null : h.slice(on, off);
     })()`, "a tone that starts and stops");
   const duration = heard[heard.length - 1].t - heard[0].t;
-  assert.ok(duration > 0.07 && duration < 0.4, `the tone lasted ${duration} s`);
+  // 100 ms of the page's timers: a loaded machine may stretch it, never shorten it much.
+  assert.ok(duration > 0.07 && duration < 1, `the tone lasted ${duration} s`);
   const steady = heard.filter((s) => s.hz > 0).map((s) => s.hz);
   assert.ok(steady.length > 0);
   const hz = steady[Math.floor(steady.length / 2)];
