@@ -277,7 +277,16 @@ async function run(keys) {
   againButton.focus();
 }
 
-againButton.addEventListener("click", () => run(""));
 layout();
 canvas.focus();
-run(linkKeys());
+// Opened as a file, or with the module missing, the page says so instead of waiting.
+function runOrSay(keys) {
+  run(keys).catch((error) => {
+    current = null;
+    statusLine.textContent = `The PC could not start (${error && error.message ? error.message : error}). ` +
+      "Open the page from a web server (make serve prints its address), not as a file.";
+  });
+}
+
+againButton.addEventListener("click", () => runOrSay(""));
+runOrSay(linkKeys());

@@ -316,3 +316,20 @@ test("the browser keeps its own shortcuts; the program's keys are the page's", a
   cases.forEach(([what, , , , taken], i) => assert.equal(results[i], taken, what));
   assertNoProblems(page);
 });
+
+test("without its module the page says the PC could not start, instead of waiting", async () => {
+  const partial = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-partial-"));
+  for (const name of ["index.html", "page.js", "page.css", "filtresp.js"])
+    fs.copyFileSync(path.join(webDir, name), path.join(partial, name));
+  const partialServer = await startServer(partial);
+  try {
+    const page = await browser.newPage();
+    await page.send("Page.navigate", {url: partialServer.url});
+    const said = await page.waitFor(`(() => { const t = document.getElementById("status").textContent;
+        return t.startsWith("The PC could not start") ? t : null; })()`, "the page saying so");
+    assert.match(said, /from a web server/);
+  } finally {
+    partialServer.stop();
+    fs.rmSync(partial, {recursive: true, force: true});
+  }
+});
