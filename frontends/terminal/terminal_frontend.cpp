@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 
 #include "frontends/terminal/images.h"
 #include "frontends/terminal/tty_io.h"
@@ -235,7 +236,9 @@ void TerminalFrontend::printout(const PrintOutcome& outcome) noexcept {
     note_ = outcome.delivered
                 ? "Printout " + number + " went to " + outcome.where
                 : "Printout " + number + " did not reach " + outcome.where +
-                      (outcome.kept_in.empty() ? " and is lost" : "; kept in " + outcome.kept_in);
+                      (outcome.kept_in.empty()
+                           ? " and is lost"
+                           : "; kept in " + std::filesystem::path(outcome.kept_in).filename().string());
     show_note();
 }
 
