@@ -3,11 +3,13 @@ BUILD     ?= build
 ASAN_DIR  ?= build-asan
 WEB_BUILD ?= build-web
 PORT      ?= 8000
+FUZZ_DIR  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 PACKAGES  := $(shell sed -e 's/\#.*//' packages.txt)
 
-.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check install deb clean
+.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check install deb fuzz clean
 
 all: build
 
@@ -79,5 +81,12 @@ format:
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# libFuzzer harnesses for every parser of outside input (fuzz/README.md), built with clang
+# and ASan/UBSan, each run for FUZZ_SECONDS from its seed corpus; any fault fails.
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DFILTRESP_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_DIR) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_DIR) $(WEB_BUILD) $(FUZZ_DIR)

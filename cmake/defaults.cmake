@@ -6,6 +6,13 @@ function(filtresp_defaults target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  # The fuzzers' build (make fuzz, with clang): the libraries get coverage for libFuzzer
+  # and the sanitizers; the tools that run during the build stay plain.
+  get_target_property(type ${target} TYPE)
+  if(FILTRESP_FUZZ AND type STREQUAL "STATIC_LIBRARY")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  endif()
 endfunction()
 
 # A library made of every .cpp in the calling folder.
