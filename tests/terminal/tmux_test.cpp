@@ -96,27 +96,30 @@ TEST_F(Tmux, FormTypingHelpPlotsPrintoutAndTheEnd) {
     EXPECT_EQ(start->cursor_row, field_row);
     EXPECT_TRUE(start->cursor_visible);
 
+    // Each wait is for the whole change, cursor included: tmux may show the cells of a
+    // redraw before the cursor has moved, and a loaded machine lets it be seen so.
     run.type("1");
-    const auto typed =
-        run.wait_for([](const PaneScreen& s) { return s.at(numerator_column, field_row).ch == "1"; });
-    ASSERT_TRUE(typed);
-    EXPECT_EQ(typed->cursor_column, numerator_column + 1);
+    const auto typed = run.wait_for([](const PaneScreen& s) {
+        return s.at(numerator_column, field_row).ch == "1" && s.cursor_column == numerator_column + 1;
+    });
+    ASSERT_TRUE(typed) << "1 not typed into the field";
 
     run.send_keys({"Tab"});
-    const auto tabbed = run.wait_for(
-        [](const PaneScreen& s) { return s.at(denominator_column, field_row).background == light_grey; });
+    const auto tabbed = run.wait_for([](const PaneScreen& s) {
+        return s.at(denominator_column, field_row).background == light_grey &&
+               s.cursor_column == denominator_column;
+    });
     ASSERT_TRUE(tabbed) << "Tab did not move to the denominator";
     EXPECT_EQ(tabbed->at(numerator_column, field_row).background, blue) << "the field left, normal video";
     EXPECT_EQ(tabbed->at(numerator_column, field_row).foreground, light_grey);
-    EXPECT_EQ(tabbed->cursor_column, denominator_column);
 
     run.send_keys({"F1"});
-    const auto help = run.wait_for(
-        [](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; });
-    ASSERT_TRUE(help) << "F1 did not open the help";
+    const auto help = run.wait_for([](const PaneScreen& s) {
+        return s.row_text(5).find("HELP SCREEN") != std::string::npos && !s.cursor_visible;
+    });
+    ASSERT_TRUE(help) << "F1 did not open the help, its cursor hidden";
     EXPECT_EQ(help->at(35, 5).background, cyan);
     EXPECT_EQ(help->at(35, 5).foreground, white);
-    EXPECT_FALSE(help->cursor_visible);
     run.send_keys({"Enter"});
     const auto closed = run.wait_for([&](const PaneScreen& s) { return s == *tabbed; });
     EXPECT_TRUE(closed) << "the form is not back as it was after the help";
@@ -255,10 +258,10 @@ TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
 
     run.resize(60, 20);
     const auto message = run.wait_for([](const PaneScreen& s) {
-        return s.columns == 60 && s.row_text(1).find("at least 80 x 25") != std::string::npos;
+        return s.columns == 60 && s.row_text(1).find("at least 80 x 25") != std::string::npos &&
+               !s.cursor_visible;
     });
-    ASSERT_TRUE(message) << run.capture().row_text(1);
-    EXPECT_FALSE(message->cursor_visible);
+    ASSERT_TRUE(message) << "no message with the cursor hidden: " << run.capture().row_text(1);
     run.type("9");  // unseen keys change nothing
 
     run.resize(80, 25);
@@ -420,10 +423,10 @@ TEST_F(Tmux, At80x24TheFormTypingHelpAndF5Work) {
         }
 
     run.type("2.5");
-    const auto typed =
-        run.wait_for([](const PaneScreen& s) { return s.text(numerator_column, field_row, 3) == "2.5"; });
-    ASSERT_TRUE(typed) << run.capture().row_text(field_row);
-    EXPECT_EQ(typed->cursor_column, numerator_column + 3);
+    const auto typed = run.wait_for([](const PaneScreen& s) {
+        return s.text(numerator_column, field_row, 3) == "2.5" && s.cursor_column == numerator_column + 3;
+    });
+    ASSERT_TRUE(typed) << "2.5 not typed, the cursor after it: " << run.capture().row_text(field_row);
 
     run.send_keys({"F1"});
     const auto help = run.wait_for(
@@ -450,10 +453,9 @@ TEST_F(Tmux, TextOnTheLastRowAsksForMoreUntilTheRowIsBlank) {
 
     run.resize(80, 25);
     const auto whole = run.wait_for([](const PaneScreen& s) {
-        return s.rows == 25 && s.row_text(25).starts_with("text on the last row");
+        return s.rows == 25 && s.row_text(25).starts_with("text on the last row") && s.cursor_row == 25;
     });
-    ASSERT_TRUE(whole) << run.capture().row_text(25);
-    EXPECT_EQ(whole->cursor_row, 25);
+    ASSERT_TRUE(whole) << "no text and cursor on row 25: " << run.capture().row_text(25);
     run.resize(80, 24);
     ASSERT_TRUE(run.wait_for(asks_for_more)) << "row 25 holds text: " << run.capture().row_text(1);
     run.resize(80, 25);
@@ -463,10 +465,10 @@ TEST_F(Tmux, TextOnTheLastRowAsksForMoreUntilTheRowIsBlank) {
     ASSERT_TRUE(
         run.wait_for([](const PaneScreen& s) { return s.row_text(1).starts_with("row 25 is blank"); }));
     run.resize(80, 24);
-    const auto cut = run.wait_for(
-        [](const PaneScreen& s) { return s.rows == 24 && s.row_text(1).starts_with("row 25 is blank"); });
-    ASSERT_TRUE(cut) << "a blank last row was not let go:\n" << run.capture().row_text(1);
-    EXPECT_FALSE(cut->cursor_visible);
+    const auto cut = run.wait_for([](const PaneScreen& s) {
+        return s.rows == 24 && s.row_text(1).starts_with("row 25 is blank") && !s.cursor_visible;
+    });
+    ASSERT_TRUE(cut) << "a blank last row was not let go, the cursor hidden:\n" << run.capture().row_text(1);
     run.type("x");
     EXPECT_EQ(run.wait_for_exit(), 0);
     expect_terminal_restored(run);
