@@ -5,14 +5,14 @@
 set(filtresp_data_dir ${CMAKE_INSTALL_DATADIR}/filtresp)
 set(filtresp_man_dir ${PROJECT_BINARY_DIR}/man)
 
-install(TARGETS filtresp filtresp-script RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS filtresp filtresp-script filtresp-printout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/platform/EGAVGA.BGI DESTINATION ${filtresp_data_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Man pages, with the version filled in and compressed as Debian keeps them.
 find_program(FILTRESP_GZIP gzip REQUIRED)
-set(man_pages filtresp filtresp-script)
+set(man_pages filtresp filtresp-script filtresp-printout)
 if(TARGET filtresp-window)
   list(APPEND man_pages filtresp-window)
 endif()

@@ -24,19 +24,22 @@ namespace printout_viewer {
 
 namespace {
 
-constexpr const char* usage = "usage: filtresp-printout [--png DIR] [--pdf FILE] PRINTOUT\n";
-
 constexpr const char* help =
     "usage: filtresp-printout [--png DIR] [--pdf FILE] PRINTOUT\n"
-    "Shows the pages of a printout file (the LaserJet jobs filtresp's F1 sends, prn.pcl by\n"
-    "default; - is standard input) in the terminal as filtresp shows pictures: a sixel or\n"
-    "kitty image where the terminal has one, symbol art elsewhere (FILTRESP_IMAGE chooses).\n"
-    "  --png DIR   writes each page as DIR/printout-N.png instead, N after those in DIR\n"
-    "  --pdf FILE  writes the pages as one PDF instead, a US Letter page each\n"
+    "Shows the pages of a printout file (the LaserJet jobs filtresp's F1 sends,\n"
+    "prn.pcl by default; - is standard input) in this terminal as filtresp shows\n"
+    "pictures: a sixel or kitty image where the terminal has one, symbol art\n"
+    "elsewhere (FILTRESP_IMAGE chooses: auto, sixel, kitty or symbols).\n"
+    "\n"
+    "Options:\n"
+    "  --png DIR   write each page as DIR/printout-N.png, N after those there\n"
+    "  --pdf FILE  write the pages as one PDF, a US Letter page each\n"
     "  --help      this text\n"
-    "  --version   the version\n"
-    "Pages are drawn at the printout's resolution, each dot where a LaserJet puts it on US\n"
-    "Letter paper. Exit status: 0; 1 when the printout cannot be read; 2 for a bad command line.\n";
+    "  --version   the version and the commit it was built from\n"
+    "\n"
+    "Each dot lies where a LaserJet puts it on US Letter paper, at the printout's\n"
+    "resolution. Exit status: 0; 1 when the printout cannot be read; 2 for a bad\n"
+    "command line.\n";
 
 struct CommandLine {
     std::string input;
@@ -45,7 +48,8 @@ struct CommandLine {
 };
 
 int refuse(const std::string& message) {
-    std::fprintf(stderr, "filtresp-printout: %s\n%s", message.c_str(), usage);
+    std::fprintf(stderr, "filtresp-printout: %s (filtresp-printout --help lists the options)\n",
+                 message.c_str());
     return usage_status;
 }
 

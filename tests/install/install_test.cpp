@@ -56,7 +56,8 @@ protected:
 };
 
 TEST_F(Install, EveryFileWhereItBelongs) {
-    for (const char* file : {"bin/filtresp", "bin/filtresp-script", "share/filtresp/EGAVGA.BGI",
+    for (const char* file : {"bin/filtresp", "bin/filtresp-script", "bin/filtresp-printout",
+                             "share/filtresp/EGAVGA.BGI", "share/man/man1/filtresp-printout.1.gz",
                              "share/man/man1/filtresp.1.gz", "share/man/man1/filtresp-script.1.gz",
                              "share/doc/filtresp/copyright", "share/doc/filtresp/LICENSE"}) {
         SCOPED_TRACE(file);
@@ -98,7 +99,7 @@ TEST_F(Install, WithoutItsDriverFileTheGraphicsStartFails) {
 }
 
 TEST_F(Install, EveryExecutableAnswersHelpAndVersionAndRefusesTheUnknown) {
-    for (const char* program : {"filtresp", "filtresp-script", "filtresp-window"}) {
+    for (const char* program : {"filtresp", "filtresp-script", "filtresp-window", "filtresp-printout"}) {
         const fs::path path = usr() / "bin" / program;
         if (!fs::exists(path)) continue;
         SCOPED_TRACE(program);
