@@ -13,8 +13,8 @@
 namespace script {
 namespace {
 
-const Key f10_key{0, 68};
-const Key f1_key{0, 59};
+constexpr std::uint8_t f10_scan_code = 68;
+constexpr std::uint8_t f1_scan_code = 59;
 constexpr std::uint8_t enter_key = 13;
 
 // A help screen left open by the type-ahead takes one F10 to close; more than a few
@@ -57,7 +57,7 @@ void BatchFrontend::present(const vpc::Display& display) {
 }
 
 void BatchFrontend::hand(std::deque<std::uint8_t>& keys, const Key& key) {
-    if (key == f10_key && text_ != nullptr) form_at_f10_ = *text_;
+    if (key == Key{0, f10_scan_code} && text_ != nullptr) form_at_f10_ = *text_;
     keys.insert(keys.end(), key.begin(), key.end());
 }
 
@@ -75,7 +75,7 @@ bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/
             magnitude_printout_bytes_ = ec ? 0 : size;
         }
         if (!write_png(out_dir_ / name, *graphics_)) fail("cannot write " + (out_dir_ / name).string());
-        hand(keys, f1_key);
+        hand(keys, Key{0, f1_scan_code});
         return true;
     }
     if (plots_seen_ > 0) {
@@ -97,7 +97,7 @@ bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/
         return false;
     }
     ++f10s_of_our_own_;
-    hand(keys, f10_key);
+    hand(keys, Key{0, f10_scan_code});
     return true;
 }
 

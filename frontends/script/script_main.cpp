@@ -20,27 +20,29 @@
 namespace script {
 namespace {
 
-const frontend_common::ProgramText program_text{
-    "filtresp-script",
-    "TYPE-AHEAD --out DIR\n"
-    "       filtresp-script [TYPE-AHEAD] (--keys KEYS | --key-file FILE)\n"
-    "                       [--dump-dir DIR] [--text-pictures]",
-    "filtresp without a screen. With --out: the filter typed ahead, plotted and\n"
-    "printed; the pictures, printouts and response.csv written to DIR. Otherwise:\n"
-    "the keys of a key script typed after the type-ahead, and the screen written out\n"
-    "before every key (for tests and pictures).",
-    {
-        {"--out", "DIR", "batch: the plots, printouts and response.csv into DIR"},
-        {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
-        {"--key-file", "FILE", "the same, from a file"},
-        {"--dump-dir", "DIR", "where the screens go (default dumps)"},
-        {"--text-pictures", "", "each text screen as a PNG too"},
-    },
-    {},
-    "with --out, printout-magnitude and printout-phase in DIR as PCL,\n"
-    "PDF and PNG (FILTRESP_PRINTER is not used then); otherwise F1 sends a PCL job to\n"
-    "FILTRESP_PRINTER, by default appended to prn.pcl in the current folder.\n",
-};
+frontend_common::ProgramText program_text() {
+    return {
+        "filtresp-script",
+        "TYPE-AHEAD --out DIR\n"
+        "       filtresp-script [TYPE-AHEAD] (--keys KEYS | --key-file FILE)\n"
+        "                       [--dump-dir DIR] [--text-pictures]",
+        "filtresp without a screen. With --out: the filter typed ahead, plotted and\n"
+        "printed; the pictures, printouts and response.csv written to DIR. Otherwise:\n"
+        "the keys of a key script typed after the type-ahead, and the screen written out\n"
+        "before every key (for tests and pictures).",
+        {
+            {"--out", "DIR", "batch: the plots, printouts and response.csv into DIR"},
+            {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
+            {"--key-file", "FILE", "the same, from a file"},
+            {"--dump-dir", "DIR", "where the screens go (default dumps)"},
+            {"--text-pictures", "", "each text screen as a PNG too"},
+        },
+        {},
+        "with --out, printout-magnitude and printout-phase in DIR as PCL,\n"
+        "PDF and PNG (FILTRESP_PRINTER is not used then); otherwise F1 sends a PCL job to\n"
+        "FILTRESP_PRINTER, by default appended to prn.pcl in the current folder.\n",
+    };
+}
 
 std::optional<std::string> read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -108,7 +110,7 @@ int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (
 }  // namespace
 
 int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
-    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
     frontend_common::Launch& launch = *start.launch;
     if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, program);

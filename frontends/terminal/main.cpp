@@ -35,21 +35,23 @@ void use_utf8_characters() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-const frontend_common::ProgramText program_text{
-    "filtresp",
-    "[--type KEYS] [--coefficients FILE | --again]",
-    "The frequency response of a digital filter of order up to 10, in this terminal:\n"
-    "type the coefficients into the form, F10 plots the magnitude, Enter the phase.",
-    {},
-    "  FILTRESP_IMAGE        how graphics are shown: auto, sixel, kitty or symbols\n"
-    "  TERM                  the terminal's type; it must place the cursor\n",
-};
+frontend_common::ProgramText program_text() {
+    return {
+        "filtresp",
+        "[--type KEYS] [--coefficients FILE | --again]",
+        "The frequency response of a digital filter of order up to 10, in this terminal:\n"
+        "type the coefficients into the form, F10 plots the magnitude, Enter the phase.",
+        {},
+        "  FILTRESP_IMAGE        how graphics are shown: auto, sixel, kitty or symbols\n"
+        "  TERM                  the terminal's type; it must place the cursor\n",
+    };
+}
 
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
     // Before the terminal is looked at: --help and a wrong argument need none.
-    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
     const frontend_common::Launch& launch = *start.launch;
     const vpc::Environment& environment = launch.environment;
