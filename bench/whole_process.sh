@@ -27,3 +27,11 @@ base_us=$(per_run_us "${baseline[@]}")
 echo "whole run (form, F10, both screens as PNG, end): ${prog_us} us, peak $(peak_kib "${program[@]}") KiB"
 echo "front end start and end only:                    ${base_us} us, peak $(peak_kib "${baseline[@]}") KiB"
 awk -v p="$prog_us" -v b="$base_us" 'BEGIN { printf "ratio: %.2f\n", p / b }'
+
+# A batch run: the same filter from a coefficient file to the two PNGs, both printouts
+# as PCL, PDF and PNG, and response.csv.
+printf '1 1\n1\n' > comb.txt
+batch=("$build/filtresp-script" --coefficients comb.txt --out out)
+batch_us=$(per_run_us "${batch[@]}")
+echo "batch run (--coefficients, --out: 9 files):      ${batch_us} us, peak $(peak_kib "${batch[@]}") KiB"
+awk -v p="$batch_us" -v b="$base_us" 'BEGIN { printf "ratio to the front end alone: %.2f\n", p / b }'
