@@ -19,6 +19,16 @@ int refuse(std::string_view name, const std::string& message) {
 
 std::optional<std::string> read_small_file(const std::string& path, std::string& error) {
     std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) {
+        error = "cannot read " + path + ": " + ec.message();
+        return std::nullopt;
+    }
+    // A pipe or a device would be read without end, or block until a writer comes.
+    if (!std::filesystem::is_regular_file(status)) {
+        error = "cannot read " + path + ": not a file";
+        return std::nullopt;
+    }
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
         error = "cannot read " + path + ": " + ec.message();

@@ -126,6 +126,10 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
          [] {},
          "--coefficients: cannot read " + (dir.path() / "nothing.txt").string() +
              ": No such file or directory"},
+        {"a folder",
+         {"--coefficients", dir.path().string()},
+         [] {},
+         "--coefficients: cannot read " + dir.path().string() + ": not a file"},
         {"a bad key in --type",
          {"--type", "1 #256"},
          [] {},
