@@ -323,7 +323,12 @@ private:
         if (source_width_ > 0) dots = std::min(dots, source_width_);
         for (int y = std::max(top, 0); y < std::min(std::max(bottom, top + 1), bitmap.height_px); ++y) {
             for (int dot = 0; dot < dots; ++dot) {
-                if ((bytes[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8) & 1) == 0) continue;
+                const std::uint8_t byte = bytes[static_cast<std::size_t>(dot / 8)];
+                if (byte == 0) {  // most of a plot's rows: paper
+                    dot |= 7;
+                    continue;
+                }
+                if ((byte >> (7 - dot % 8) & 1) == 0) continue;
                 const int from = left + whole(dot * scale);
                 const int to = std::max(left + whole((dot + 1) * scale), from + 1);
                 for (int x = std::max(from, 0); x < std::min(to, bitmap.width_px); ++x) bitmap.set(x, y);
