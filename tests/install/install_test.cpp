@@ -48,8 +48,9 @@ protected:
     fs::path elsewhere() const { return stage_.path() / "elsewhere"; }
     // A batch run of the installed filtresp-script from a folder with no driver file.
     Command batch() const {
-        return shell("cd " + quoted(elsewhere()) + " && " + quoted(usr() / "bin" / "filtresp-script") +
-                     " --coefficients comb.txt --out out");
+        // Its --again state goes into the stage, never into the home of whoever runs the tests.
+        return shell("cd " + quoted(elsewhere()) + " && XDG_STATE_HOME=" + quoted(stage_.path() / "state") +
+                     " " + quoted(usr() / "bin" / "filtresp-script") + " --coefficients comb.txt --out out");
     }
 
     test_support::ScratchFolder stage_{"install"};
