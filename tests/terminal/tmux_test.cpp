@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -376,13 +377,17 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
             run.wait_for([](const PaneScreen& s) { return s.at(denominator_column, field_row).ch == "1"; }));
         run.send_keys({"F10"});
         const auto magnitude = run.wait_for([&](const PaneScreen& s) {
-            return !form_shown(s) && edges(s, size) && shows(s, size.magnitude.back());
+            return !form_shown(s) && edges(s, size) && crossed(s, size, size.curve_row) &&
+                   std::all_of(size.magnitude.begin(), size.magnitude.end(),
+                               [&](const Label& label) { return shows(s, label); });
         });
-        ASSERT_TRUE(magnitude) << "no plot:\n" << run.capture().row_text(size.frame.top);
-        for (const Label& label : size.magnitude)
-            EXPECT_TRUE(shows(*magnitude, label))
-                << label.text << " in row " << label.row << ": " << magnitude->row_text(label.row);
-        EXPECT_TRUE(crossed(*magnitude, size, size.curve_row)) << "|H| = 1 across the frame";
+        if (!magnitude) {
+            const PaneScreen s = run.capture();
+            for (const Label& label : size.magnitude)
+                EXPECT_TRUE(shows(s, label))
+                    << label.text << " in row " << label.row << ": " << s.row_text(label.row);
+            FAIL() << "no magnitude plot with its frame, |H| = 1 and its texts in place";
+        }
         EXPECT_EQ(magnitude->at(size.magnitude[2].column - 1, size.magnitude[2].row).ch, " ")
             << "no blot before 0.5";
         EXPECT_EQ(magnitude->at(size.magnitude[9].column - 1, size.magnitude[9].row).ch, " ")
@@ -390,15 +395,20 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
 
         run.send_keys({"Enter"});
         const auto phase = run.wait_for([&](const PaneScreen& s) {
-            return edges(s, size) && crossed(s, size, size.zero_row) && shows(s, size.phase[0]) &&
-                   !crossed(s, size, size.curve_row);
+            return edges(s, size) && crossed(s, size, size.zero_row) && !crossed(s, size, size.curve_row) &&
+                   std::all_of(size.phase.begin(), size.phase.end(),
+                               [&](const Label& label) { return shows(s, label); }) &&
+                   std::none_of(size.gone.begin(), size.gone.end(),
+                                [&](const Label& label) { return shows(s, label); });
         });
-        ASSERT_TRUE(phase) << "no phase screen:\n" << run.capture().row_text(size.zero_row);
-        for (const Label& label : size.phase)
-            EXPECT_TRUE(shows(*phase, label))
-                << label.text << " in row " << label.row << ": " << phase->row_text(label.row);
-        for (const Label& label : size.gone)
-            EXPECT_FALSE(shows(*phase, label)) << label.text << " is cleared";
+        if (!phase) {
+            const PaneScreen s = run.capture();
+            for (const Label& label : size.phase)
+                EXPECT_TRUE(shows(s, label))
+                    << label.text << " in row " << label.row << ": " << s.row_text(label.row);
+            for (const Label& label : size.gone) EXPECT_FALSE(shows(s, label)) << label.text << " is cleared";
+            FAIL() << "no phase plot with its frame, the phase of 0 and its texts in place";
+        }
         run.send_keys({"Enter"});
         EXPECT_EQ(run.wait_for_exit(), 0);
     }
@@ -452,6 +462,7 @@ TEST_F(Tmux, TextOnTheLastRowAsksForMoreUntilTheRowIsBlank) {
     ASSERT_TRUE(message) << run.capture().row_text(1);
 
     run.resize(80, 25);
+    // The cursor is placed last, after the cells.
     const auto whole = run.wait_for([](const PaneScreen& s) {
         return s.rows == 25 && s.row_text(25).starts_with("text on the last row") && s.cursor_row == 25;
     });
