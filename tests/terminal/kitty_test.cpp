@@ -41,8 +41,8 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
              "HOME=" + program.folder().path().string()});
         ASSERT_TRUE(kitty.started());
         const std::string shot = program.folder().file("shot.png");
-        const std::string window =
-            server.window_showing(title, shot, [](const RgbImage& image) { return blue_pixels(image) > 20000; });
+        const std::string window = server.window_showing(
+            title, shot, [](const RgbImage& image) { return blue_pixels(image) > 20000; });
         ASSERT_FALSE(window.empty()) << "no kitty window showing the form";
         server.x({"xdotool", "windowfocus", "--sync", window});
         server.x({"xdotool", "type", "1"});

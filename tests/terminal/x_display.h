@@ -36,7 +36,8 @@ public:
 
     // Under a time limit: a client must not hang the test when the server does.
     CommandResult x(std::vector<std::string> argv) const {
-        argv.insert(argv.begin(), {"timeout", "30", "env", "-i", "PATH=/usr/bin:/bin", "DISPLAY=" + display_});
+        argv.insert(argv.begin(),
+                    {"timeout", "30", "env", "-i", "PATH=/usr/bin:/bin", "DISPLAY=" + display_});
         return run(argv);
     }
 
@@ -52,7 +53,8 @@ public:
                 const std::size_t end = std::min(search.output.find('\n', start), search.output.size());
                 const std::string window = search.output.substr(start, end - start);
                 start = end + 1;
-                if (const auto image = screenshot(window, path); !window.empty() && image && condition(*image)) {
+                if (const auto image = screenshot(window, path);
+                    !window.empty() && image && condition(*image)) {
                     found = window;
                     return true;
                 }
@@ -69,7 +71,10 @@ public:
         if (geometry.status != 0) return std::nullopt;
         const auto value = [&](const std::string& name) {
             const std::size_t at = geometry.output.find(name + "=");
-            return at == std::string::npos ? std::string() : geometry.output.substr(at + name.size() + 1, geometry.output.find('\n', at) - at - name.size() - 1);
+            return at == std::string::npos
+                       ? std::string()
+                       : geometry.output.substr(at + name.size() + 1,
+                                                geometry.output.find('\n', at) - at - name.size() - 1);
         };
         const std::string crop = value("WIDTH") + "x" + value("HEIGHT") + "+" + value("X") + "+" + value("Y");
         if (x({"import", "-window", "root", "-crop", crop, "+repage", path}).status != 0) return std::nullopt;

@@ -1,0 +1,48 @@
+#pragma once
+// A system library opened when it is first needed rather than linked: libcups and cairo
+// bring some forty libraries of their own (TLS, Kerberos, X11, fonts), whose loading
+// would cost every start of the program several milliseconds and megabytes though few
+// runs ever print to a queue or a PDF. The headers still give every type and signature.
+#include <dlfcn.h>
+
+#include <string>
+
+namespace printout {
+
+class SharedLibrary {
+public:
+    // Stays loaded once opened: such libraries keep state of their own that an unload
+    // would strand.
+    explicit SharedLibrary(const char* file) noexcept
+        : handle_(dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+        if (handle_ == nullptr) {
+            const char* why = dlerror();
+            error_ = std::string("cannot load ") + file +
+                     (why != nullptr ? std::string(": ") + why : std::string());
+        }
+    }
+    ~SharedLibrary() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // Empty when the library and every function asked for were found.
+    const std::string& error() const noexcept { return error_; }
+
+    // The library's function of that name, as its header declares it (Declared is
+    // decltype of the declaration); null, and error() says so, when it is missing.
+    template <typename Declared>
+    Declared* function(const char* name) noexcept {
+        if (handle_ == nullptr) return nullptr;
+        void* found = dlsym(handle_, name);
+        if (found == nullptr && error_.empty()) error_ = std::string("no ") + name + " in the loaded library";
+        return reinterpret_cast<Declared*>(found);
+    }
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace printout
