@@ -129,7 +129,10 @@ try {
     `empty page blinking a cursor ${blinking.cpu.task.toFixed(3)}% (script ${blinking.cpu.script.toFixed(3)}%), ratio to it ${
       (page.cpu.task / blinking.cpu.task).toFixed(2)}`);
 } finally {
-  await browser.close();
-  server.stop();
-  fs.rmSync(site, {recursive: true, force: true});
+  try {
+    await browser.close();
+  } finally {
+    server.stop();
+    fs.rmSync(site, {recursive: true, force: true});
+  }
 }

@@ -34,7 +34,10 @@ export async function startServer(folder) {
     });
     child.on("exit", (code) => reject(new Error(`page server ended with ${code}`)));
   });
-  return {url, stop: () => child.kill()};
+  // Whatever way this process ends, the server goes with it.
+  const stop = () => child.kill();
+  process.on("exit", stop);
+  return {url, stop};
 }
 
 class Session {
@@ -73,13 +76,14 @@ export class Browser {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-chromium-"));
     const args = [
       "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio",
+      "--disable-component-update", "--disable-sync", "--disable-quic", "--mute-audio", "--disable-breakpad",
       `--user-data-dir=${profile}`, "--remote-debugging-pipe", "--window-size=1200,1000", "about:blank",
     ];
     // Chromium's sandbox cannot start as root; a normal user keeps it.
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
     const child = spawn(findChromium(), args, {stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"]});
     const browser = new Browser(child, profile);
+    process.on("exit", () => child.kill("SIGKILL"));
     await browser.send("Target.setDiscoverTargets", {discover: false});
     return browser;
   }

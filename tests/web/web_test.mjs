@@ -101,8 +101,11 @@ before(async () => {
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
+  try {
+    if (browser) await browser.close();
+  } finally {
+    if (server) server.stop();
+  }
 });
 
 async function openPage(fragment = "", {deviceScaleFactor = 1} = {}) {
