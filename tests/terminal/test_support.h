@@ -37,15 +37,19 @@ bool program_exists(const std::string& name);  // on the PATH
 // gets as descriptor 3.
 class BackgroundProcess {
 public:
+    // log: a file for its standard output and error, so a failing test can show them.
     BackgroundProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                      int extra_fd = -1);
+                      int extra_fd = -1, const std::string& log = "/dev/null");
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
     bool started() const { return pid_ > 0; }
+    // Its wait status once it has ended, without waiting.
+    std::optional<int> ended();
 
 private:
     int pid_ = 0;
+    std::optional<int> status_;
 };
 
 std::string filtresp_path();

@@ -127,8 +127,11 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
     std::vector<std::string> argv = {"xterm"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()});
-    const BackgroundProcess xterm(argv, {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(),
-                                         "LANG=C.UTF-8", "HOME=" + program.folder().path().string()});
+    const std::string log = program.folder().file("xterm.log");
+    BackgroundProcess xterm(argv,
+                            {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
+                             "HOME=" + program.folder().path().string()},
+                            -1, log);
     ASSERT_TRUE(xterm.started());
 
     std::string window;
@@ -137,7 +140,9 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
         window = search.output.substr(0, search.output.find('\n'));
         return !window.empty();
     });
-    ASSERT_FALSE(window.empty()) << "no xterm window";
+    ASSERT_FALSE(window.empty()) << "no xterm window; xterm " << (xterm.ended() ? "ended" : "runs")
+                                 << ", said: " << read_file(log)
+                                 << "; the windows: " << x({"xdotool", "search", "--name", "."}).output;
     const std::string shot = program.folder().file("shot.png");
     const auto screenshot = [&]() -> std::optional<RgbImage> {
         if (x({"import", "-window", window, shot}).status != 0) return std::nullopt;
