@@ -108,11 +108,19 @@ after(async () => {
   }
 });
 
+// Page.navigate returns before the new document is parsed; on a loaded machine a look
+// into the page straight after it met the old, empty one ("null" for every element).
+async function navigate(page, url) {
+  await page.send("Page.navigate", {url});
+  await page.waitFor(`document.getElementById("monitor") !== null && document.readyState !== "loading"`,
+    "the page's document");
+}
+
 async function openPage(fragment = "", {deviceScaleFactor = 1} = {}) {
   const page = await browser.newPage();
   await page.send("Emulation.setDeviceMetricsOverride", {width: 1200, height: 1000, deviceScaleFactor, mobile: false});
   await page.send("Page.addScriptToEvaluateOnNewDocument", {source: compareInPage + listenInPage});
-  await page.send("Page.navigate", {url: server.url + fragment});
+  await navigate(page, server.url + fragment);
   return page;
 }
 
@@ -327,7 +335,7 @@ test("without its module the page says the PC could not start, instead of waitin
   const partialServer = await startServer(partial);
   try {
     const page = await browser.newPage();
-    await page.send("Page.navigate", {url: partialServer.url});
+    await navigate(page, partialServer.url);
     const said = await page.waitFor(`(() => { const t = document.getElementById("status").textContent;
         return t.startsWith("The PC could not start") ? t : null; })()`, "the page saying so");
     assert.match(said, /from a web server/);
