@@ -23,7 +23,7 @@ public:
         if (pipe(fds) != 0) return;
         server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
                                                  "-nolisten", "tcp"},
-                        std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
+                        std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1], log_.file("Xvfb.log"));
         close(fds[1]);
         pollfd wait{fds[0], POLLIN, 0};
         std::string number;
@@ -33,8 +33,14 @@ public:
         if (!number.empty()) display_ = ":" + number;
     }
     const std::string& display() const { return display_; }
+    // For a failure's message: whether it still runs, and what it said.
+    std::string state() {
+        return display_ + (server_->ended() ? " ended" : " runs") +
+               ", said: " + read_file(log_.file("Xvfb.log"));
+    }
 
 private:
+    TempFolder log_;
     std::optional<BackgroundProcess> server_;
     std::string display_;
 };
@@ -142,7 +148,8 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
     });
     ASSERT_FALSE(window.empty()) << "no xterm window; xterm " << (xterm.ended() ? "ended" : "runs")
                                  << ", said: " << read_file(log)
-                                 << "; the windows: " << x({"xdotool", "search", "--name", "."}).output;
+                                 << "; the windows: " << x({"xdotool", "search", "--name", "."}).output
+                                 << "; Xvfb on " << server_->state();
     const std::string shot = program.folder().file("shot.png");
     const auto screenshot = [&]() -> std::optional<RgbImage> {
         if (x({"import", "-window", window, shot}).status != 0) return std::nullopt;
