@@ -63,7 +63,13 @@ class Session {
   async waitFor(expression, what, timeoutMs = 30000) {
     const start = Date.now();
     for (;;) {
-      const value = await this.evaluate(expression);
+      let value = null;
+      try {
+        value = await this.evaluate(expression);
+      } catch (error) {
+        // A navigation replaced the document while the look was on its way: look again.
+        if (!/context/i.test(error.message)) throw error;
+      }
       if (value) return value;
       if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
       await new Promise((resolve) => setTimeout(resolve, 25));
