@@ -34,7 +34,9 @@ if(TARGET filtresp-window)
   set(icon_dir ${PROJECT_BINARY_DIR}/icon)
   add_custom_command(OUTPUT ${icon_dir}/filtresp.png
     COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-    COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} $<TARGET_FILE:filtresp-script>
+    # Its --again state stays in the build, not in the home of whoever builds.
+    COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} -E env XDG_STATE_HOME=${icon_dir}/state
+            $<TARGET_FILE:filtresp-script>
             --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots
     COMMAND ${FILTRESP_CONVERT} ${icon_dir}/plots/magnitude.png -crop 401x301+119+69 +repage
             -morphology Dilate Square:1 -background black -gravity center -extent 401x401
