@@ -4,10 +4,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME filtresp)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the filtresp developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "frequency response of a digital filter, in a terminal")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "frequency response of a digital filter: plots, printouts, numbers")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "filtresp shows the magnitude and phase response of a digital filter of order up to\n"
-  "10, typed into an 80x25 form, on a small virtual PC of its own shown in the terminal.\n"
+  "10, typed into an 80x25 form, on a small virtual PC of its own shown in the terminal\n"
+  "(filtresp) or in a window (filtresp-window, where built).\n"
   "filtresp-script writes the plots, their PCL printouts and the response as CSV\n"
   "without a screen.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

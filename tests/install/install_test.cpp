@@ -124,7 +124,8 @@ TEST_F(Install, EveryExecutableAnswersHelpAndVersionAndRefusesTheUnknown) {
 }
 
 TEST_F(Install, TheManPagesRead) {
-    for (const char* page : {"filtresp", "filtresp-script"}) {
+    for (const char* page : {"filtresp", "filtresp-script", "filtresp-window"}) {
+        if (!fs::exists(usr() / "bin" / page)) continue;
         SCOPED_TRACE(page);
         const Command man =
             shell("MANWIDTH=80 man -l " + quoted(usr() / "share/man/man1" / (std::string(page) + ".1.gz")));
