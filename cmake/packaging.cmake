@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "frequency response of a digital filter: p
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "filtresp shows the magnitude and phase response of a digital filter of order up to\n"
   "10, typed into an 80x25 form, on a small virtual PC of its own shown in the terminal\n"
-  "(filtresp) or in a window (filtresp-window, where built).\n"
+  "(filtresp) or in a window of its own (filtresp-window).\n"
   "filtresp-script writes the plots, their PCL printouts and the response as CSV\n"
   "without a screen.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
