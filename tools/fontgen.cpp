@@ -1,15 +1,16 @@
-// fontgen <8-line font.psf.gz> <16-line font.psf.gz> <out.cpp>
+// fontgen <8-line font.psf.gz> <16-line font.psf.gz> <16-line fallback.psf.gz> <out.cpp>
 //
-// Turns two Linux console fonts (PSF1 or PSF2, gzip'd, with a Unicode table) into the
+// Turns Linux console fonts (PSF1 or PSF2, gzip'd, with a Unicode table) into the
 // glyph tables of platform/fonts.h, indexed by code page 437 code. The console
 // fonts are ordered by their own glyph numbers, not by the PC's codes, so every code
-// goes through its Unicode character to find its glyph. Code 0 and any character the
-// font lacks get a blank glyph; the missing ones are listed on stderr.
+// goes through its Unicode character to find its glyph. Code 0 and any character no
+// font has get a blank glyph; the missing ones are listed on stderr.
 //
-// These fonts draw the double box lines with the single-line glyphs, and the 16-line
-// one lacks some CP437 pictures the 8-line one has (the half blocks, the smileys); for
-// those the 16-line table takes the 8-line glyph with every row doubled, which is exact
-// for the blocks and readable for the rest, rather than leaving a blank text cell.
+// The 16-line font is the one whose double box lines are really drawn double (the
+// form's frame is made of them); it lacks a few letters of code page 437 (å, ì, Å, ò),
+// which come from the fallback, a font of the same VGA design. What neither has (the
+// half blocks, the smileys in some fonts) takes the 8-line glyph with every row
+// doubled, exact for the blocks and readable for the rest, rather than a blank cell.
 #include <zlib.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +56,24 @@ std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) {
 }
 
 void add_mapping(PsfFont& font, char32_t c, std::size_t glyph) { font.glyph_of.try_emplace(c, glyph); }
+
+// The console fonts draw the PC's pointers (codes 16 and 17) as the black triangles.
+char32_t alternate_of(char32_t c) {
+    switch (c) {
+        case 0x25BA: return 0x25B6;
+        case 0x25C4: return 0x25C0;
+        default: return 0;
+    }
+}
+
+// The glyph number of c in font, or of its alternate; nothing when the font has neither.
+std::optional<std::size_t> glyph_for(const PsfFont& font, char32_t c) {
+    for (const char32_t wanted : {c, alternate_of(c)}) {
+        if (wanted == 0) continue;
+        if (const auto found = font.glyph_of.find(wanted); found != font.glyph_of.end()) return found->second;
+    }
+    return std::nullopt;
+}
 
 // PSF1: 4-byte header; the table gives each glyph 16-bit little-endian characters,
 // 0xFFFE starts the combining sequences (skipped), 0xFFFF ends the glyph's entry.
@@ -155,30 +175,29 @@ PsfFont load_font(const std::string& path) {
 }
 
 // The 256 glyphs of one table, rows of each glyph in order. A code the font lacks takes
-// its glyph from fallback (a table of half the height, each row doubled), if given.
+// its glyph from the first of the fallbacks that has it: a font of the same height as
+// it is, one of half the height with each row doubled.
 std::vector<std::uint8_t> cp437_glyphs(const PsfFont& font, int height, const std::string& path,
-                                       const PsfFont* fallback = nullptr) {
+                                       const std::vector<const PsfFont*>& fallbacks = {}) {
     if (font.height != height)
         throw std::runtime_error(path + ": glyphs are " + std::to_string(font.height) + " rows, not " +
                                  std::to_string(height));
     std::vector<std::uint8_t> out(256 * static_cast<std::size_t>(height), 0);
     std::string missing;
     for (std::size_t code = 1; code < 256; ++code) {
-        const auto found = font.glyph_of.find(vpc::cp437_to_unicode[code]);
-        if (found != font.glyph_of.end()) {
+        const char32_t c = vpc::cp437_to_unicode[code];
+        bool found = false;
+        for (const PsfFont* source : fallbacks) {
+            if (found) break;
+            if (source->height != height && source->height * 2 != height) continue;
+            const auto glyph = glyph_for(*source, c);
+            if (!glyph) continue;
+            const int repeat = height / source->height;
             for (int row = 0; row < height; ++row)
-                out[code * height + row] = font.glyphs[found->second * height + row];
-            continue;
+                out[code * height + row] = source->glyphs[*glyph * source->height + row / repeat];
+            found = true;
         }
-        if (fallback != nullptr && fallback->height * 2 == height) {
-            const auto doubled = fallback->glyph_of.find(vpc::cp437_to_unicode[code]);
-            if (doubled != fallback->glyph_of.end()) {
-                for (int row = 0; row < height; ++row)
-                    out[code * height + row] = fallback->glyphs[doubled->second * fallback->height + row / 2];
-                continue;
-            }
-        }
-        missing += " " + std::to_string(code);
+        if (!found) missing += " " + std::to_string(code);
     }
     if (!missing.empty())
         std::fprintf(stderr, "fontgen: %s lacks code page 437 codes%s (left blank)\n", path.c_str(),
@@ -203,18 +222,22 @@ void write_table(std::ofstream& out, const char* name, const std::vector<std::ui
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: fontgen <8-line font.psf.gz> <16-line font.psf.gz> <out.cpp>\n");
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: fontgen <8-line font.psf.gz> <16-line font.psf.gz> <16-line fallback.psf.gz> "
+                     "<out.cpp>\n");
         return 2;
     }
     try {
         const PsfFont font_8 = load_font(argv[1]);
-        const auto glyphs_8 = cp437_glyphs(font_8, 8, argv[1]);
-        const auto glyphs_16 = cp437_glyphs(load_font(argv[2]), 16, argv[2], &font_8);
-        const std::string temp = std::string(argv[3]) + ".tmp";
+        const PsfFont font_16 = load_font(argv[2]);
+        const PsfFont fallback_16 = load_font(argv[3]);
+        const auto glyphs_8 = cp437_glyphs(font_8, 8, argv[1], {&font_8});
+        const auto glyphs_16 = cp437_glyphs(font_16, 16, argv[2], {&font_16, &fallback_16, &font_8});
+        const std::string temp = std::string(argv[4]) + ".tmp";
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << "// Generated by tools/fontgen from " << argv[1] << " and " << argv[2]
+            out << "// Generated by tools/fontgen from " << argv[1] << ", " << argv[2] << " and " << argv[3]
                 << ". Do not edit.\n"
                 << "#include \"platform/fonts.h\"\n\nnamespace vpc {\n\n";
             write_table(out, "font_8x8", glyphs_8, 8);
@@ -223,8 +246,8 @@ int main(int argc, char** argv) {
             if (!out.flush()) throw std::runtime_error(temp + ": cannot write");
         }
         // Renamed into place so that an interrupted run never leaves a half table for make.
-        if (std::rename(temp.c_str(), argv[3]) != 0)
-            throw std::runtime_error(std::string(argv[3]) + ": cannot write");
+        if (std::rename(temp.c_str(), argv[4]) != 0)
+            throw std::runtime_error(std::string(argv[4]) + ": cannot write");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fontgen: %s\n", e.what());
         return 1;

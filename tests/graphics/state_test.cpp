@@ -120,17 +120,27 @@ TEST(GlyphTables, FindEachCodeByItsCharacter) {
     EXPECT_NE(font_8x8[1], font_8x8[0]);
     EXPECT_NE(font_8x16['A'], font_8x16['B']);
 
-    // 0xC9, the top-left corner of a box (drawn single-lined by these fonts): nothing
-    // above its bar, the bar reaching the right edge, one upright below it.
+    // 0xC9, the top-left corner of a double box: nothing above its outer bar, both bars
+    // reaching the right edge, two uprights below them all the way down.
     const auto corner = rows16(0xC9);
     const auto bar = std::find_if(corner.begin(), corner.end(), [](int r) { return r != 0; });
     ASSERT_NE(bar, corner.end());
+    ASSERT_LT(bar + 3, corner.end());
     EXPECT_EQ(*bar & 1, 1) << "reaches the right edge";
     EXPECT_EQ(*bar & 0x80, 0) << "not the left edge";
     EXPECT_GE(bar - corner.begin(), 4);
+    EXPECT_EQ(*(bar + 2) & 1, 1) << "the inner bar reaches the right edge too";
+    EXPECT_NE(*(bar + 1) & 1, 1) << "a gap between the bars";
     EXPECT_NE(corner.back(), 0);
     EXPECT_EQ(corner.back() & 1, 0);
-    EXPECT_TRUE(std::all_of(bar + 2, corner.end(), [&](int r) { return r == corner.back(); }));
+    const auto runs = [](int r) {
+        int count = 0;
+        for (int x = 7; x >= 0; --x)
+            if (((r >> x) & 1) != 0 && (x == 7 || ((r >> (x + 1)) & 1) == 0)) ++count;
+        return count;
+    };
+    EXPECT_EQ(runs(corner.back()), 2) << "two uprights";
+    EXPECT_TRUE(std::all_of(bar + 3, corner.end(), [&](int r) { return r == corner.back(); }));
 }
 
 TEST(Cp437, GraphicCharactersForControlCodes) {
