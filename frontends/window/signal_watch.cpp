@@ -1,0 +1,56 @@
+#include "frontends/window/signal_watch.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace vpc::window {
+
+namespace {
+
+sigset_t watched_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, number);
+    return set;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch(std::function<void()> on_signal) : state_(std::make_shared<State>()) {
+    state_->on_signal = std::move(on_signal);
+    const sigset_t set = watched_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // The thread shares the state, not the object, and is never joined: it may still be
+    // waiting when the process ends.
+    std::thread([state = state_, set] {
+        for (;;) {
+            int number = 0;
+            if (sigwait(&set, &number) != 0) continue;
+            int expected = 0;
+            if (state->signal_number.compare_exchange_strong(expected, number)) {
+                state->on_signal();
+                continue;
+            }
+            // A second one: the program did not end on the first, so it ends now.
+            end_by(number);
+        }
+    }).detach();
+}
+
+void SignalWatch::end_by(int signal_number) noexcept {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+}  // namespace vpc::window

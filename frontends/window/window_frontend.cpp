@@ -1,0 +1,324 @@
+#include "frontends/window/window_frontend.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "frontends/window/key_map.h"
+#include "platform/palette.h"
+
+namespace vpc::window {
+
+namespace {
+
+constexpr int sample_rate_hz = 48000;
+// What the device takes at a time: about 11 ms, the most a tone can start late.
+constexpr int device_buffer_samples = 512;
+// A tone held while the program waits for keys is kept this far ahead of the device.
+constexpr double held_tone_ahead_ms = 40;
+constexpr double held_tone_piece_ms = 20;
+constexpr int held_tone_wake_ms = 10;
+
+// The largest whole multiple of the text picture's 720x540 that the desktop has room
+// for, with some left for the window's frame and the desktop's panels.
+PixelSize first_window_size() {
+    const PixelSize unit = monitor_size({monitor_text_width_px, monitor_text_height_px});
+    SDL_Rect usable{0, 0, 0, 0};
+    int scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min(usable.w / unit.width_px, (usable.h - 64) / unit.height_px));
+    return {unit.width_px * scale, unit.height_px * scale};
+}
+
+// The libraries SDL tries (Wayland's without a compositor, ALSA's without a sound card)
+// write lines of their own to stderr before SDL gets its error back; the user is told
+// once, in one line, instead.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() { restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    void restore() const {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+private:
+    mutable int saved_;
+};
+
+}  // namespace
+
+WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
+    // Ctrl-C in the window is a key; the signals from outside are the watch's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietStderr quiet_video;
+    const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    quiet_video.restore();
+    if (started != 0)
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    // Without a display SDL falls back to drawing in memory, and the program would run
+    // where nobody sees it. Only a caller who asks for such a driver gets one.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_Quit();
+        throw std::runtime_error("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
+    }
+    const PixelSize size = first_window_size();
+    window_ = SDL_CreateWindow("filtresp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
+                               size.height_px, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        const std::string error = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: " + error);
+    }
+    SDL_SetWindowMinimumSize(window_, 160, 120);
+    SDL_StartTextInput();
+    start_ticks_ = SDL_GetTicks64();
+
+    std::string no_sound;
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        no_sound = SDL_GetError();
+    } else {
+        SDL_AudioSpec wanted{};
+        wanted.freq = sample_rate_hz;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = device_buffer_samples;
+        // SDL converts to whatever the device takes, so the stream is always this.
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (audio_ == 0)
+            no_sound = SDL_GetError();
+        else {
+            speaker_.emplace(sample_rate_hz);
+            SDL_PauseAudioDevice(audio_, 0);
+        }
+    }
+    quiet.restore();
+    if (!no_sound.empty())
+        std::fprintf(stderr, "filtresp-window: no audio device (%s): the speaker is silent\n", no_sound.c_str());
+    redraw();
+}
+
+WindowFrontend::~WindowFrontend() { close(); }
+
+void WindowFrontend::wake_from_signal() noexcept {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
+std::int64_t WindowFrontend::now_ms() const noexcept { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+void WindowFrontend::present(const Display& display) {
+    text_ = &display.text;
+    graphics_ = display.graphics;
+    if (graphics_ == nullptr) {
+        blinking_ = blinking_of(display.text);
+        phase_ = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+        text_picture_ = monitor_text_picture(display.text, phase_);
+    }
+    redraw();
+}
+
+bool WindowFrontend::prepare_output() {
+    if (window_ == nullptr) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
+        if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (canvas_ == nullptr) return false;
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            colours_[i] = SDL_MapRGB(canvas_->format, palette[i].r, palette[i].g, palette[i].b);
+    }
+    const PixelSize output{canvas_->w, canvas_->h};
+    const PixelSize source = graphics_ != nullptr ? PixelSize{graphics_->width_px, graphics_->height_px}
+                                                  : PixelSize{monitor_text_width_px, monitor_text_height_px};
+    if (!(scaler_.output() == output) || !(scaler_.source() == source)) scaler_ = MonitorScaler(source, output);
+    return true;
+}
+
+void WindowFrontend::redraw() {
+    if (!prepare_output()) return;
+    auto* pixels = static_cast<std::uint32_t*>(canvas_->pixels);
+    const int stride_px = canvas_->pitch / 4;
+    if (graphics_ != nullptr)
+        scaler_.paint(*graphics_, pixels, stride_px, colours_);
+    else if (text_ != nullptr)
+        scaler_.paint(text_picture_, pixels, stride_px, colours_);
+    else
+        SDL_FillRect(canvas_, nullptr, colours_[0]);
+    show({0, 0, canvas_->w, canvas_->h});
+}
+
+void WindowFrontend::show(const PictureRect& changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || canvas_ == nullptr || changed.width_px <= 0 || changed.height_px <= 0) return;
+    SDL_Rect rect{changed.x_px, changed.y_px, changed.width_px, changed.height_px};
+    SDL_Rect target = rect;
+    SDL_BlitSurface(canvas_, &rect, surface, &target);
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+// Only the cursor's cell and the blinking characters are drawn again, so a blink costs
+// a few cells' pixels, not a frame.
+void WindowFrontend::update_blink() {
+    if (graphics_ != nullptr || text_ == nullptr || canvas_ == nullptr) return;
+    const BlinkPhase now = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    if (now == phase_) return;
+    const BlinkPhase was = phase_;
+    phase_ = now;
+    if (!prepare_output()) return;
+    auto* pixels = static_cast<std::uint32_t*>(canvas_->pixels);
+    const int stride_px = canvas_->pitch / 4;
+    const auto redraw_cell = [&](int column, int row) {
+        draw_monitor_cell(text_picture_, *text_, column, row, phase_);
+        const SourceRect cell{(column - 1) * monitor_cell_width_px, (row - 1) * monitor_cell_height_px,
+                              column * monitor_cell_width_px, row * monitor_cell_height_px};
+        show(scaler_.paint(text_picture_, cell, pixels, stride_px, colours_));
+    };
+    if (was.characters_on != now.characters_on && blinking_.characters) {
+        for (int row = 1; row <= text_rows; ++row)
+            for (int column = 1; column <= text_columns; ++column)
+                if ((text_->at(column, row).attr & 0x80) != 0) redraw_cell(column, row);
+    }
+    if (was.cursor_on != now.cursor_on && blinking_.cursor && text_->cursor_column >= 1 &&
+        text_->cursor_column <= text_columns && text_->cursor_row >= 1 && text_->cursor_row <= text_rows)
+        redraw_cell(text_->cursor_column, text_->cursor_row);
+}
+
+std::int64_t WindowFrontend::next_wake_ms() const noexcept {
+    std::int64_t wake = -1;
+    if (graphics_ == nullptr && text_ != nullptr) {
+        const std::int64_t start = static_cast<std::int64_t>(start_ticks_);
+        const std::int64_t change = next_blink_change_ms(now_ms() - start, blinking_);
+        if (change >= 0) wake = start + change;
+    }
+    if (tone_hz_ > 0 && speaker_) {
+        const std::int64_t feed = now_ms() + held_tone_wake_ms;
+        wake = wake < 0 ? feed : std::min(wake, feed);
+    }
+    return wake;
+}
+
+bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
+    for (;;) {
+        if (ending_signal_ == 0) ending_signal_ = signals_.signal_number();
+        if (ending_signal_ != 0) return false;
+        if (until == Until::key && !held_.empty()) return true;
+        update_blink();
+        if (until == Until::key) keep_tone_fed();
+        const std::int64_t now = now_ms();
+        if (now >= deadline_ms) return true;
+        std::int64_t wake = deadline_ms;
+        if (const std::int64_t next = next_wake_ms(); next >= 0) wake = std::min(wake, next);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<std::int64_t>(wake - now, 1))) != 0) {
+            handle(event);
+            while (SDL_PollEvent(&event) != 0) handle(event);
+        }
+    }
+}
+
+void WindowFrontend::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: ending_signal_ = SIGHUP; break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: ending_signal_ = SIGHUP; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: redraw(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (window_ != nullptr) SDL_UpdateWindowSurface(window_);
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            const KeyResult result =
+                map_key_press(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod);
+            suppress_text_ = result.action == KeyAction::bytes || result.action == KeyAction::toggle_fullscreen;
+            if (result.action == KeyAction::bytes) accept(result.bytes);
+            if (result.action == KeyAction::toggle_fullscreen && event.key.repeat == 0) toggle_fullscreen();
+            break;
+        }
+        case SDL_KEYUP: suppress_text_ = false; break;
+        case SDL_TEXTINPUT:
+            if (!suppress_text_) accept(map_text(event.text.text));
+            break;
+        default: break;
+    }
+}
+
+void WindowFrontend::accept(const std::vector<std::uint8_t>& bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
+
+void WindowFrontend::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw();
+}
+
+bool WindowFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+    if (!wait(now_ms() + std::max(timeout_ms, 0), Until::key)) return false;
+    keys.insert(keys.end(), held_.begin(), held_.end());
+    held_.clear();
+    return true;
+}
+
+// A tone the program times is rendered whole, to the sample, before the wait: the
+// device plays it while delay counts real time, and keys typed meanwhile are kept.
+void WindowFrontend::pause(unsigned milliseconds) {
+    if (tone_hz_ > 0 && speaker_) queue_samples(speaker_->tone(tone_hz_, milliseconds, /*fade_out=*/true));
+    wait(now_ms() + milliseconds, Until::deadline);
+}
+
+void WindowFrontend::tone(unsigned frequency_hz) {
+    if (frequency_hz == 0 && speaker_) queue_samples(speaker_->stop());
+    tone_hz_ = frequency_hz;
+}
+
+void WindowFrontend::keep_tone_fed() {
+    if (tone_hz_ == 0 || !speaker_) return;
+    const double queued_ms = SDL_GetQueuedAudioSize(audio_) / 2.0 * 1000.0 / sample_rate_hz;
+    if (queued_ms < held_tone_ahead_ms - held_tone_piece_ms)
+        queue_samples(speaker_->tone(tone_hz_, held_tone_piece_ms, /*fade_out=*/false));
+}
+
+void WindowFrontend::queue_samples(const std::vector<std::int16_t>& samples) {
+    if (audio_ == 0 || samples.empty()) return;
+    SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
+}
+
+void WindowFrontend::close() noexcept {
+    if (window_ == nullptr) return;
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+}
+
+void WindowFrontend::leave(int) noexcept { close(); }
+
+void WindowFrontend::input_ended() noexcept {
+    close();
+    SignalWatch::end_by(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
+}
+
+}  // namespace vpc::window

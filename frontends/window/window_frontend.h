@@ -1,0 +1,83 @@
+#pragma once
+// The virtual PC in a window of its own (SDL2): the monitor's picture at 4:3 with the
+// adapter's blink, the keyboard through SDL's key and text events, the speaker as a
+// square wave on the audio device.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "frontends/window/signal_watch.h"
+#include "frontends/window/speaker_stream.h"
+#include "platform/frontend.h"
+#include "platform/monitor.h"
+#include "platform/text_picture.h"
+
+namespace vpc::window {
+
+class WindowFrontend final : public Frontend {
+public:
+    // Opens the window (and the audio device, if there is one: without it the program
+    // runs silent and says so once on stderr). Throws std::runtime_error with one line
+    // when there is no display to open a window on. Construct after the SignalWatch.
+    explicit WindowFrontend(SignalWatch& signals);
+    ~WindowFrontend() override;
+    WindowFrontend(const WindowFrontend&) = delete;
+    WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+    // SDL's event that the signal watch sends to end a wait.
+    static void wake_from_signal() noexcept;
+
+    void present(const Display& display) override;
+    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    void tone(unsigned frequency_hz) override;
+    void pause(unsigned milliseconds) override;
+    void leave(int status) noexcept override;
+    [[noreturn]] void input_ended() noexcept override;
+
+    // For tests and benchmarks: the output's pixel size and where the picture stands.
+    PixelSize output_size() const noexcept { return scaler_.output(); }
+    PictureRect picture_rect() const noexcept { return scaler_.picture(); }
+
+private:
+    enum class Until { key, deadline };
+    bool wait(std::int64_t deadline_ms, Until until);
+    void handle(const SDL_Event& event);
+    void accept(const std::vector<std::uint8_t>& bytes);
+    void toggle_fullscreen();
+
+    std::int64_t now_ms() const noexcept;
+    std::int64_t next_wake_ms() const noexcept;
+    void redraw();           // the whole output
+    void update_blink();     // only the cells whose blink changed
+    bool prepare_output();   // the window's surface and the scaler for its size
+    void show(const PictureRect& changed);
+    void keep_tone_fed();
+    void queue_samples(const std::vector<std::int16_t>& samples);
+    void close() noexcept;
+
+    SignalWatch& signals_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* canvas_ = nullptr;  // the output in ARGB8888, blitted to the window
+    SDL_AudioDeviceID audio_ = 0;
+    std::optional<SpeakerStream> speaker_;
+    std::uint64_t start_ticks_ = 0;
+
+    std::deque<std::uint8_t> held_;  // keys read while the program was not waiting
+    bool suppress_text_ = false;     // the key press was taken; its text event is not a key
+    int ending_signal_ = 0;          // set once no key will come
+
+    const TextScreen* text_ = nullptr;
+    const Framebuffer* graphics_ = nullptr;
+    Framebuffer text_picture_;
+    BlinkPhase phase_;
+    Blinking blinking_;
+    MonitorScaler scaler_;
+    std::array<std::uint32_t, 16> colours_{};
+
+    unsigned tone_hz_ = 0;
+};
+
+}  // namespace vpc::window
