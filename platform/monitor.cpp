@@ -29,7 +29,8 @@ MonitorScaler::MonitorScaler(PixelSize source, PixelSize output)
     : source_(source), output_(output), picture_(fit_monitor(source, output)) {
     source_x_.resize(static_cast<std::size_t>(std::max(picture_.width_px, 0)));
     source_y_.resize(static_cast<std::size_t>(std::max(picture_.height_px, 0)));
-    for (int x = 0; x < picture_.width_px; ++x) source_x_[x] = nearest_source(x, picture_.width_px, source.width_px);
+    for (int x = 0; x < picture_.width_px; ++x)
+        source_x_[x] = nearest_source(x, picture_.width_px, source.width_px);
     for (int y = 0; y < picture_.height_px; ++y)
         source_y_[y] = nearest_source(y, picture_.height_px, source.height_px);
 }
@@ -54,7 +55,8 @@ PictureRect MonitorScaler::paint(const Framebuffer& source, SourceRect region, s
     const int y1 = first_at_least(source_y_, region.bottom);
     if (x0 >= x1 || y0 >= y1) return {};
     for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* row = source.pixels.data() + static_cast<std::size_t>(source_y_[y]) * source.width_px;
+        const std::uint8_t* row =
+            source.pixels.data() + static_cast<std::size_t>(source_y_[y]) * source.width_px;
         std::uint32_t* to = out + static_cast<std::ptrdiff_t>(picture_.y_px + y) * stride_px + picture_.x_px;
         for (int x = x0; x < x1; ++x) to[x] = colours[row[source_x_[x]] & 0x0F];
     }

@@ -30,7 +30,8 @@ PictureRect fit_monitor(PixelSize source, PixelSize output);
 // The source pixel a real pixel at offset i (0 to length - 1) into the picture shows:
 // the one under the real pixel's centre.
 constexpr int nearest_source(int i, int length, int source_length) {
-    return static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * source_length / (2 * std::int64_t{length}));
+    return static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * source_length /
+                            (2 * std::int64_t{length}));
 }
 
 // A rectangle of source pixels, half open: [left, right) x [top, bottom).

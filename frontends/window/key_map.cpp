@@ -113,7 +113,8 @@ KeyResult alt_with(SDL_Scancode scancode) {
 // Ctrl-A 1 ... Ctrl-Z 26, Ctrl-[ 27, Ctrl-\ 28, Ctrl-] 29, Ctrl-6 30, Ctrl-- 31,
 // Ctrl-2 the 0 and 3 of Ctrl-@. Ctrl-C is the ordinary key 3.
 KeyResult ctrl_with(SDL_Keycode keycode) {
-    if (keycode >= SDLK_a && keycode <= SDLK_z) return bytes({static_cast<std::uint8_t>(keycode - SDLK_a + 1)});
+    if (keycode >= SDLK_a && keycode <= SDLK_z)
+        return bytes({static_cast<std::uint8_t>(keycode - SDLK_a + 1)});
     switch (keycode) {
         case SDLK_LEFTBRACKET: return bytes({27});
         case SDLK_BACKSLASH: return bytes({28});
@@ -128,18 +129,25 @@ KeyResult ctrl_with(SDL_Keycode keycode) {
 
 bool is_modifier_or_lock(SDL_Scancode scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT:
-        case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI:
-        case SDL_SCANCODE_MODE: case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR:
-        case SDL_SCANCODE_SCROLLLOCK:
-            return true;
-        default:
-            return false;
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_LGUI:
+        case SDL_SCANCODE_RGUI:
+        case SDL_SCANCODE_MODE:
+        case SDL_SCANCODE_CAPSLOCK:
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+        case SDL_SCANCODE_SCROLLLOCK: return true;
+        default: return false;
     }
 }
 
 bool is_keypad_digit_or_point(SDL_Scancode scancode) {
-    return (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_0) || scancode == SDL_SCANCODE_KP_PERIOD;
+    return (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_0) ||
+           scancode == SDL_SCANCODE_KP_PERIOD;
 }
 
 }  // namespace
@@ -158,7 +166,8 @@ KeyResult map_key_press(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_
     if (is_keypad_digit_or_point(scancode)) {
         const bool digits = (modifiers & KMOD_NUM) != 0 && held == Held::plain;
         if (digits) return {KeyAction::text, {}};
-        if (const auto key = keypad_cursor_key(scancode)) return from_table(*key, held == Held::shift ? Held::plain : held);
+        if (const auto key = keypad_cursor_key(scancode))
+            return from_table(*key, held == Held::shift ? Held::plain : held);
         return refused();  // the middle 5 has no function of its own
     }
 
@@ -204,7 +213,11 @@ std::vector<std::uint8_t> map_text(std::string_view utf8) {
     std::size_t at = 0;
     while (at < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[at]);
-        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const int length = lead < 0x80             ? 1
+                           : (lead & 0xE0) == 0xC0 ? 2
+                           : (lead & 0xF0) == 0xE0 ? 3
+                           : (lead & 0xF8) == 0xF0 ? 4
+                                                   : 0;
         char32_t c = 0;
         bool valid = length > 0 && at + static_cast<std::size_t>(length) <= utf8.size();
         if (valid) {

@@ -28,7 +28,8 @@ std::vector<std::int16_t> SpeakerStream::tone(unsigned frequency_hz, double mill
     for (int i = 0; i < count; ++i) {
         double gain = 1.0;
         if (fade_in && i < ramp_samples_) gain = (i + 0.5) / ramp_samples_;
-        if (fade_out && count - 1 - i < ramp_samples_) gain = std::min(gain, (count - 1 - i + 0.5) / ramp_samples_);
+        if (fade_out && count - 1 - i < ramp_samples_)
+            gain = std::min(gain, (count - 1 - i + 0.5) / ramp_samples_);
         const double wave = phase_ < 0.5 ? 1.0 : -1.0;
         samples[i] = static_cast<std::int16_t>(std::lround(wave * gain * level));
         phase_ += step;

@@ -65,15 +65,18 @@ private:
 WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     // Ctrl-C in the window is a key; the signals from outside are the watch's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own pixels (X's shared memory image), not a texture drawn by a 3D
+    // renderer: exact pixels, a blink sends a cell, and no renderer threads spin up.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     QuietStderr quiet_video;
     const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     quiet_video.restore();
-    if (started != 0)
-        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    if (started != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     // Without a display SDL falls back to drawing in memory, and the program would run
     // where nobody sees it. Only a caller who asks for such a driver gets one.
     const std::string_view driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
         SDL_Quit();
         throw std::runtime_error("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
     }
@@ -110,7 +113,8 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     }
     quiet.restore();
     if (!no_sound.empty())
-        std::fprintf(stderr, "filtresp-window: no audio device (%s): the speaker is silent\n", no_sound.c_str());
+        std::fprintf(stderr, "filtresp-window: no audio device (%s): the speaker is silent\n",
+                     no_sound.c_str());
     redraw();
 }
 
@@ -149,7 +153,8 @@ bool WindowFrontend::prepare_output() {
     const PixelSize output{canvas_->w, canvas_->h};
     const PixelSize source = graphics_ != nullptr ? PixelSize{graphics_->width_px, graphics_->height_px}
                                                   : PixelSize{monitor_text_width_px, monitor_text_height_px};
-    if (!(scaler_.output() == output) || !(scaler_.source() == source)) scaler_ = MonitorScaler(source, output);
+    if (!(scaler_.output() == output) || !(scaler_.source() == source))
+        scaler_ = MonitorScaler(source, output);
     return true;
 }
 
@@ -251,7 +256,8 @@ void WindowFrontend::handle(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const KeyResult result =
                 map_key_press(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod);
-            suppress_text_ = result.action == KeyAction::bytes || result.action == KeyAction::toggle_fullscreen;
+            suppress_text_ =
+                result.action == KeyAction::bytes || result.action == KeyAction::toggle_fullscreen;
             if (result.action == KeyAction::bytes) accept(result.bytes);
             if (result.action == KeyAction::toggle_fullscreen && event.key.repeat == 0) toggle_fullscreen();
             break;
@@ -264,7 +270,9 @@ void WindowFrontend::handle(const SDL_Event& event) {
     }
 }
 
-void WindowFrontend::accept(const std::vector<std::uint8_t>& bytes) { held_.insert(held_.end(), bytes.begin(), bytes.end()); }
+void WindowFrontend::accept(const std::vector<std::uint8_t>& bytes) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+}
 
 void WindowFrontend::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -40,6 +40,7 @@ public:
     // For tests and benchmarks: the output's pixel size and where the picture stands.
     PixelSize output_size() const noexcept { return scaler_.output(); }
     PictureRect picture_rect() const noexcept { return scaler_.picture(); }
+    SDL_Window* window() const noexcept { return window_; }
 
 private:
     enum class Until { key, deadline };
@@ -50,9 +51,9 @@ private:
 
     std::int64_t now_ms() const noexcept;
     std::int64_t next_wake_ms() const noexcept;
-    void redraw();           // the whole output
-    void update_blink();     // only the cells whose blink changed
-    bool prepare_output();   // the window's surface and the scaler for its size
+    void redraw();          // the whole output
+    void update_blink();    // only the cells whose blink changed
+    bool prepare_output();  // the window's surface and the scaler for its size
     void show(const PictureRect& changed);
     void keep_tone_fed();
     void queue_samples(const std::vector<std::int16_t>& samples);
