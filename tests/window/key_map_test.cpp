@@ -73,7 +73,8 @@ TEST(KeyMap, KeyPressesBecomePcKeys) {
         {"Shift with keypad 4 is Left for the moment", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM | KMOD_LSHIFT,
          pc({0, 75})},
         {"Ctrl with keypad 6 is Ctrl-Right", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_LCTRL, pc({0, 116})},
-        {"keypad point, Num Lock off, is Delete", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, pc({0, 83})},
+        {"keypad point, Num Lock off, is Delete", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE,
+         pc({0, 83})},
         {"keypad 5 without Num Lock does nothing the PC can give", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE,
          refused},
         {"keypad minus types itself", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, text},
@@ -105,7 +106,10 @@ TEST(KeyMap, TextBecomesCodePage437) {
         {"the pound sign", "\u00a3", {0x9C}},
         {"a letter the PC has not", "\u0153", {0xFF}},
         {"an emoji is one refused key", "\U0001F600", {0xFF}},
-        {"a broken sequence is refused, the rest kept", "\xC3" "1", {0xFF, '1'}},
+        {"a broken sequence is refused, the rest kept",
+         "\xC3"
+         "1",
+         {0xFF, '1'}},
         {"a composed word keeps its order", "a\u00e4b", {'a', 0x84, 'b'}},
     };
     for (const Case& c : cases) {

@@ -94,8 +94,8 @@ TEST(MonitorText, BlinkRatesOfASixtyHertzMonitor) {
         BlinkPhase phase;
     };
     const Case cases[] = {
-        {0, {true, true}},      {133, {true, true}},    {134, {true, false}},  {266, {true, false}},
-        {267, {false, true}},   {400, {false, false}},  {534, {true, true}},   {1067, {true, true}},
+        {0, {true, true}},    {133, {true, true}},   {134, {true, false}}, {266, {true, false}},
+        {267, {false, true}}, {400, {false, false}}, {534, {true, true}},  {1067, {true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ms) + " ms");
@@ -147,8 +147,9 @@ TEST(Monitor, NearestNeighbourKeepsEveryLineWhole) {
         int source, length;
     };
     const Case cases[] = {
-        {"400 text lines on 540", 400, 540},  {"350 lines on 480", 350, 480}, {"348 lines on 1080", 348, 1080},
-        {"720 columns twice", 720, 1440},     {"640 columns on 960", 640, 960},
+        {"400 text lines on 540", 400, 540}, {"350 lines on 480", 350, 480},
+        {"348 lines on 1080", 348, 1080},    {"720 columns twice", 720, 1440},
+        {"640 columns on 960", 640, 960},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,11 +185,13 @@ TEST(Monitor, PaintingARegionDrawsWhatThePictureHasThere) {
     scaler.paint(source, whole.data(), 700, colours);
     EXPECT_EQ(whole[0], colours[0]) << "black around the picture";
     int line_rows = 0;
-    for (int y = 0; y < 500; ++y) line_rows += whole[static_cast<std::size_t>(y) * 700 + 300] == colours[15] ? 1 : 0;
+    for (int y = 0; y < 500; ++y)
+        line_rows += whole[static_cast<std::size_t>(y) * 700 + 300] == colours[15] ? 1 : 0;
     EXPECT_GE(line_rows, 1);
     EXPECT_LE(line_rows, 2) << "the line is one or two real pixels, never blurred";
     int column_px = 0;
-    for (int x = 0; x < 700; ++x) column_px += whole[static_cast<std::size_t>(250) * 700 + x] == colours[4] ? 1 : 0;
+    for (int x = 0; x < 700; ++x)
+        column_px += whole[static_cast<std::size_t>(250) * 700 + x] == colours[4] ? 1 : 0;
     EXPECT_EQ(column_px, 1) << "scale 1 across";
 
     std::vector<std::uint32_t> part(700 * 500, 0xDEADBEEF);
@@ -196,8 +199,8 @@ TEST(Monitor, PaintingARegionDrawsWhatThePictureHasThere) {
     ASSERT_GT(changed.width_px, 0);
     for (int y = 0; y < 500; ++y)
         for (int x = 0; x < 700; ++x) {
-            const bool inside = x >= changed.x_px && x < changed.x_px + changed.width_px && y >= changed.y_px &&
-                                y < changed.y_px + changed.height_px;
+            const bool inside = x >= changed.x_px && x < changed.x_px + changed.width_px &&
+                                y >= changed.y_px && y < changed.y_px + changed.height_px;
             const std::size_t i = static_cast<std::size_t>(y) * 700 + x;
             ASSERT_EQ(part[i], inside ? whole[i] : 0xDEADBEEF) << x << "," << y;
         }

@@ -28,7 +28,8 @@ protected:
     int colour_at(int x, int y) const {
         SDL_Surface* surface = SDL_GetWindowSurface(frontend_->window());
         if (surface == nullptr || x >= surface->w || y >= surface->h) return -2;
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                          static_cast<std::ptrdiff_t>(y) * surface->pitch;
         Uint32 pixel = 0;
         std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
         Uint8 r = 0, g = 0, b = 0;

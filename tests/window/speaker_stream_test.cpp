@@ -39,7 +39,8 @@ TEST(SpeakerStream, StartsAndEndsWithoutAClick) {
     EXPECT_LE(ramp, rate / 1000) << "a fade of at most 1 ms";
     EXPECT_LT(std::abs(samples.front()), SpeakerStream::level / ramp + 1);
     EXPECT_LT(std::abs(samples.back()), SpeakerStream::level / ramp + 1);
-    for (int i = 1; i < ramp; ++i) EXPECT_GE(std::abs(samples[i]), std::abs(samples[i - 1])) << "fading in at " << i;
+    for (int i = 1; i < ramp; ++i)
+        EXPECT_GE(std::abs(samples[i]), std::abs(samples[i - 1])) << "fading in at " << i;
 }
 
 TEST(SpeakerStream, AHeldToneGoesOnWithoutAGapAndFadesWhenStopped) {

@@ -1,0 +1,321 @@
+// The whole program in a real window: filtresp-window under Xvfb (SDL's x11 driver),
+// keys sent with xdotool, the window seen through ImageMagick's screenshots and
+// compared, pixel for pixel, with what the scripted front end shows for the same keys.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../support/run_program.h"
+#include "../terminal/test_support.h"
+#include "frontends/script/png_image.h"
+#include "platform/monitor.h"
+#include "platform/text_picture.h"
+#include "x_session.h"
+
+namespace vpc::window::testing {
+namespace {
+
+using vpc::terminal::testing::program_exists;
+using vpc::terminal::testing::read_file;
+using vpc::terminal::testing::TempFolder;
+
+void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// The scripted front end's 8-dot text picture as the adapter sends it: nine dots a
+// cell, the ninth the background except for codes 0xC0 to 0xDF (their eighth dot
+// again), the underline cursor across all nine.
+Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on) {
+    TextScreen shown = text;
+    if (!cursor_on) shown.cursor_shape = CursorShape::hidden;
+    if (!characters_on)
+        for (Cell& cell : shown.cells)
+            if ((cell.attr & 0x80) != 0) cell.ch = ' ';
+    const Framebuffer eight = text_picture(shown);
+    Framebuffer nine;
+    nine.width_px = 720;
+    nine.height_px = 400;
+    nine.pixels.assign(720 * 400, 0);
+    for (int y = 0; y < 400; ++y)
+        for (int column = 0; column < 80; ++column) {
+            const Cell& cell = shown.at(column + 1, y / 16 + 1);
+            for (int x = 0; x < 8; ++x)
+                nine.pixels[static_cast<std::size_t>(y) * 720 + column * 9 + x] = eight.at(column * 8 + x, y);
+            const bool cursor = shown.cursor_shape == CursorShape::underline && column + 1 == shown.cursor_column &&
+                                y / 16 + 1 == shown.cursor_row && y % 16 >= 14;
+            std::uint8_t ninth = (cell.attr >> 4) & 7;
+            if (cell.ch >= 0xC0 && cell.ch <= 0xDF) ninth = eight.at(column * 8 + 7, y);
+            if (cursor) ninth = cell.attr & 0x0F;
+            nine.pixels[static_cast<std::size_t>(y) * 720 + column * 9 + 8] = ninth;
+        }
+    return nine;
+}
+
+// The source picture in a window of the screenshot's size: at its 4:3 place, black
+// around it.
+bool shows(const Framebuffer& shot, const Framebuffer& source) {
+    const PictureRect place = fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
+    for (int y = 0; y < shot.height_px; ++y)
+        for (int x = 0; x < shot.width_px; ++x) {
+            const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
+                                y < place.y_px + place.height_px;
+            const int expected =
+                inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
+                                   nearest_source(y - place.y_px, place.height_px, source.height_px))
+                       : 0;
+            if (shot.at(x, y) != expected) return false;
+        }
+    return true;
+}
+
+// The pictures a screen may show at any moment of its blink.
+std::vector<Framebuffer> pictures_of(const test_support::Dump& dump) {
+    if (dump.graphics) return {*dump.graphics};
+    std::vector<Framebuffer> pictures;
+    for (const bool cursor : {true, false})
+        for (const bool characters : {true, false}) pictures.push_back(nine_dots(dump.text, cursor, characters));
+    return pictures;
+}
+
+std::string shots_folder() {
+    const std::string folder = std::string(FILTRESP_BUILD_DIR) + "/window-screens";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
+        server_.emplace();
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder_.file("EGAVGA.BGI"));
+    }
+
+    void start(std::vector<std::string> variables = {}) {
+        if (variables.empty()) variables = {"SDL_AUDIODRIVER=dummy"};
+        program_.emplace(*server_, folder_.path(), variables);
+        ASSERT_GT(program_->pid(), 0);
+        window_ = program_->window();
+        ASSERT_FALSE(window_.empty()) << "no window; stderr: " << read_file(folder_.file("stderr"));
+        server_->run({"xdotool", "windowfocus", "--sync", window_});
+    }
+
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+        argv.insert(argv.end(), names.begin(), names.end());
+        server_->run(argv);
+    }
+
+    std::optional<Framebuffer> shot() { return screenshot(*server_, window_, folder_.file("shot.png")); }
+
+    // Waits until the window shows one of the pictures; the last screenshot either way.
+    std::optional<Framebuffer> wait_for(const std::vector<Framebuffer>& pictures, bool* matched) {
+        std::optional<Framebuffer> last;
+        *matched = false;
+        for (int tries = 0; tries < 150 && !*matched; ++tries) {
+            last = shot();
+            if (last)
+                for (const Framebuffer& picture : pictures) *matched = *matched || shows(*last, picture);
+            if (!*matched) sleep_ms(100);
+        }
+        return last;
+    }
+
+    void expect_screen(const test_support::Dump& dump, const std::string& keep_as = "") {
+        bool matched = false;
+        const auto last = wait_for(pictures_of(dump), &matched);
+        EXPECT_TRUE(matched) << "the window never showed the scripted front end's screen " << dump.name
+                             << (last ? "" : " (no screenshot in the PC's colours)");
+        if (!keep_as.empty() && last) script::write_png(shots_folder() + "/" + keep_as, *last);
+    }
+
+    TempFolder folder_;
+    std::optional<XServer> server_;
+    std::optional<WindowProgram> program_;
+    std::string window_;
+};
+
+test_support::ProgramRun scripted(const std::string& keys) {
+    test_support::RunOptions options;
+    options.keys = keys;
+    return test_support::run_program(options);
+}
+
+TEST_F(Window, ShowsWhatTheScriptedFrontEndShowsForTheSameKeys) {
+    const auto run = scripted("1 Down 1 Tab 1 F1 Enter F10 Enter Enter");
+    ASSERT_EQ(run.exit_status, 0) << run.summary();
+    ASSERT_EQ(run.dumps.size(), 10u);
+    start();
+    const auto size = window_size(*server_, window_);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*size, (PixelSize{720, 540})) << "the 720x400 text picture at 4:3, scale 1 on a 1024x768 screen";
+
+    expect_screen(run.dumps[0]);
+    keys({"1", "Down", "1", "Tab", "1"});
+    expect_screen(run.dumps[5], "form.png");
+    keys({"F1"});
+    expect_screen(run.dumps[6], "help.png");
+    keys({"Return"});
+    expect_screen(run.dumps[7]);
+    keys({"F10"});
+    expect_screen(run.dumps[8], "magnitude.png");
+    keys({"Return"});
+    expect_screen(run.dumps[9], "phase.png");
+    keys({"Return"});
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "the program did not end";
+    EXPECT_EQ(ending->exit_status, 0);
+    EXPECT_EQ(read_file(folder_.file("stderr")), "");
+}
+
+// A run of samples at half the tone's level or more, in milliseconds.
+struct Tone {
+    double start_ms = 0;
+    double length_ms = 0;
+    double frequency_hz = 0;
+};
+
+std::vector<Tone> tones_in(const std::string& raw, int rate) {
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    std::vector<Tone> tones;
+    std::size_t i = 0;
+    while (i < samples.size()) {
+        while (i < samples.size() && std::abs(samples[i]) < 2000) ++i;
+        const std::size_t start = i;
+        int rises = 0;
+        std::size_t first_rise = 0, last_rise = 0;
+        while (i < samples.size() && std::abs(samples[i]) >= 2000) {
+            if (i > start && samples[i - 1] < 0 && samples[i] > 0) {
+                if (rises == 0) first_rise = i;
+                last_rise = i;
+                ++rises;
+            }
+            ++i;
+        }
+        if (i > start) {
+            Tone tone{start * 1000.0 / rate, (i - start) * 1000.0 / rate, 0};
+            if (rises > 1) tone.frequency_hz = (rises - 1) * static_cast<double>(rate) / (last_rise - first_rise);
+            tones.push_back(tone);
+        }
+    }
+    return tones;
+}
+
+TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
+    const std::string audio = folder_.file("audio.raw");
+    start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+    const auto form = scripted("");
+    ASSERT_TRUE(form.final_dump);
+    expect_screen(*form.final_dump);
+    keys({"x"});
+    sleep_ms(400);
+    keys({"ctrl+c"});
+    sleep_ms(400);
+    // Two refused keys faster than a tone: each its own tone, one after the other.
+    server_->run({"xdotool", "key", "--delay", "10", "x", "x"});
+    sleep_ms(600);
+    keys({"F5"});
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->exit_status, 0) << "Ctrl-C did not end the program";
+
+    const auto tones = tones_in(read_file(audio), 48000);
+    ASSERT_EQ(tones.size(), 4u) << "x, Ctrl-C, x, x";
+    for (const Tone& tone : tones) {
+        EXPECT_NEAR(tone.frequency_hz, 500, 5) << "at " << tone.start_ms << " ms";
+        EXPECT_NEAR(tone.length_ms, 100, 5) << "at " << tone.start_ms << " ms";
+    }
+    EXPECT_GE(tones[3].start_ms - tones[2].start_ms, 100 - 5) << "the second quick key's tone follows the first";
+    EXPECT_LT(tones[3].start_ms - tones[2].start_ms, 300) << "and does not wait long";
+}
+
+// Full screen is the window manager's to grant: a small one of Debian's runs here.
+TEST_F(Window, ResizingAndFullScreenKeepThePicturesAspect) {
+    if (!program_exists("evilwm")) GTEST_SKIP() << "evilwm is not installed";
+    const WindowManager manager(*server_);
+    ASSERT_TRUE(manager.ready()) << "evilwm did not start";
+    start({"SDL_AUDIODRIVER=nonexistent"});
+    const auto run = scripted("1 Tab 1 F10");
+    ASSERT_TRUE(run.final_dump);
+    expect_screen(run.dumps[0]);
+
+    // At the screen's corner, so that no part of it is off the screen and out of the shots.
+    server_->run({"xdotool", "windowmove", "--sync", window_, "0", "0"});
+    server_->run({"xdotool", "windowsize", "--sync", window_, "1000", "600"});
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1000, 600}; ++tries) sleep_ms(50);
+    ASSERT_EQ(window_size(*server_, window_), (PixelSize{1000, 600}));
+    expect_screen(run.dumps[0], "resized.png");
+    keys({"1", "Tab", "1", "F10"});
+    expect_screen(*run.final_dump, "resized-plot.png");
+
+    keys({"F11"});
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1024, 768}; ++tries) sleep_ms(50);
+    EXPECT_EQ(window_size(*server_, window_), (PixelSize{1024, 768})) << "F11: the whole screen";
+    expect_screen(*run.final_dump, "fullscreen-plot.png");
+    keys({"alt+Return"});
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) == PixelSize{1024, 768}; ++tries) sleep_ms(50);
+    EXPECT_NE(window_size(*server_, window_), (PixelSize{1024, 768})) << "Alt+Enter: back in a window";
+    expect_screen(*run.final_dump);
+
+    // Without the sound device asked for, the program runs on silent and says so once.
+    const std::string errors = read_file(folder_.file("stderr"));
+    EXPECT_NE(errors.find("filtresp-window: no audio device"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST_F(Window, ClosingTheWindowMidPlotEndsAsAHangupWithThePrintoutWritten) {
+    const auto run = scripted("1 Tab 1 F10 F1");
+    ASSERT_TRUE(run.final_dump);
+    ASSERT_FALSE(run.printer.empty());
+    start();
+    expect_screen(run.dumps[0]);
+    keys({"1", "Tab", "1", "F10"});
+    expect_screen(run.dumps[4]);
+    keys({"F1"});
+    for (int tries = 0; tries < 100 && read_file(folder_.file("prn.pcl")).size() < run.printer.size(); ++tries)
+        sleep_ms(50);
+    ASSERT_TRUE(send_close(*server_, window_));
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "closing the window did not end the program";
+    EXPECT_EQ(ending->signal, SIGHUP) << "the status of a hangup, 129 in the shell";
+    EXPECT_EQ(read_file(folder_.file("prn.pcl")), run.printer) << "the whole printout, as the scripted run made it";
+}
+
+TEST_F(Window, SignalsFromOutsideEndItWithTheirStatus) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        start();
+        const auto form = scripted("");
+        ASSERT_TRUE(form.final_dump);
+        expect_screen(*form.final_dump);
+        kill(program_->pid(), signal_number);
+        const auto ending = program_->wait_for_end();
+        ASSERT_TRUE(ending);
+        EXPECT_EQ(ending->signal, signal_number);
+        program_.reset();
+    }
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
+    TempFolder folder;
+    const auto result = vpc::terminal::testing::run(
+        {"env", "-i", "PATH=/usr/bin:/bin", std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output, "filtresp-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    const auto unknown = vpc::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("filtresp-window: unknown argument: --size"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vpc::window::testing
