@@ -9,7 +9,7 @@ JOBS      ?= $(shell nproc)
 PREFIX    ?= /usr/local
 PACKAGES  := $(shell sed -e 's/\#.*//' packages.txt)
 
-.PHONY: all deps configure build run run-script web serve test sanitize bench format format-check install deb fuzz clean
+.PHONY: all deps configure build run run-window run-script web serve test sanitize bench format format-check install deb fuzz clean
 
 all: build
 
@@ -52,6 +52,10 @@ web: configure
 # Serves the page on this machine only: open the address it prints.
 serve: web
 	node frontends/web/serve.mjs $(WEB_BUILD) $(PORT)
+
+# The same program in a window of its own (SDL2), with the PC's monitor, keys and speaker.
+run-window: build
+	cd $(BUILD) && ./filtresp-window
 
 test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

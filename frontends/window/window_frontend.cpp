@@ -129,14 +129,67 @@ void WindowFrontend::wake_from_signal() noexcept {
 std::int64_t WindowFrontend::now_ms() const noexcept { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
 void WindowFrontend::present(const Display& display) {
+    const bool was_text = text_ != nullptr && graphics_ == nullptr;
     text_ = &display.text;
     graphics_ = display.graphics;
-    if (graphics_ == nullptr) {
-        blinking_ = blinking_of(display.text);
-        phase_ = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
-        text_picture_ = monitor_text_picture(display.text, phase_);
+    if (graphics_ != nullptr) {
+        redraw();
+        return;
     }
+    blinking_ = blinking_of(display.text);
+    if (was_text) {
+        // The blink first, so that the cells drawn next are drawn in the phase of now.
+        update_blink();
+        if (show_changed_cells()) {
+            shown_text_ = display.text;
+            return;
+        }
+    }
+    phase_ = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    text_picture_ = monitor_text_picture(display.text, phase_);
     redraw();
+    shown_text_ = display.text;
+}
+
+// A key typed on the form changes a cell or two and moves the cursor: only those cells
+// are drawn and sent. False when so much changed that the whole picture is cheaper.
+bool WindowFrontend::show_changed_cells() {
+    if (canvas_ == nullptr || !prepare_output() ||
+        !(scaler_.source() == PixelSize{monitor_text_width_px, monitor_text_height_px}))
+        return false;
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 1; row <= text_rows; ++row)
+        for (int column = 1; column <= text_columns; ++column)
+            if (!(text_->at(column, row) == shown_text_.at(column, row))) cells.emplace_back(column, row);
+    if (cells.size() > 200) return false;
+    const bool cursor_changed = text_->cursor_column != shown_text_.cursor_column ||
+                                text_->cursor_row != shown_text_.cursor_row ||
+                                text_->cursor_shape != shown_text_.cursor_shape;
+    const auto on_screen = [](int column, int row) {
+        return column >= 1 && column <= text_columns && row >= 1 && row <= text_rows;
+    };
+    if (cursor_changed) {
+        if (on_screen(shown_text_.cursor_column, shown_text_.cursor_row))
+            cells.emplace_back(shown_text_.cursor_column, shown_text_.cursor_row);
+        if (on_screen(text_->cursor_column, text_->cursor_row))
+            cells.emplace_back(text_->cursor_column, text_->cursor_row);
+    }
+    auto* pixels = static_cast<std::uint32_t*>(canvas_->pixels);
+    const int stride_px = canvas_->pitch / 4;
+    int left = canvas_->w, top = canvas_->h, right = 0, bottom = 0;
+    for (const auto& [column, row] : cells) {
+        draw_monitor_cell(text_picture_, *text_, column, row, phase_);
+        const SourceRect cell{(column - 1) * monitor_cell_width_px, (row - 1) * monitor_cell_height_px,
+                              column * monitor_cell_width_px, row * monitor_cell_height_px};
+        const PictureRect painted = scaler_.paint(text_picture_, cell, pixels, stride_px, colours_);
+        if (painted.width_px <= 0) continue;
+        left = std::min(left, painted.x_px);
+        top = std::min(top, painted.y_px);
+        right = std::max(right, painted.x_px + painted.width_px);
+        bottom = std::max(bottom, painted.y_px + painted.height_px);
+    }
+    if (right > left && bottom > top) show({left, top, right - left, bottom - top});
+    return true;
 }
 
 bool WindowFrontend::prepare_output() {

@@ -51,7 +51,8 @@ private:
 
     std::int64_t now_ms() const noexcept;
     std::int64_t next_wake_ms() const noexcept;
-    void redraw();          // the whole output
+    void redraw();  // the whole output
+    bool show_changed_cells();
     void update_blink();    // only the cells whose blink changed
     bool prepare_output();  // the window's surface and the scaler for its size
     void show(const PictureRect& changed);
@@ -73,6 +74,7 @@ private:
     const TextScreen* text_ = nullptr;
     const Framebuffer* graphics_ = nullptr;
     Framebuffer text_picture_;
+    TextScreen shown_text_;  // what text_picture_ shows
     BlinkPhase phase_;
     Blinking blinking_;
     MonitorScaler scaler_;

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -48,8 +48,9 @@ Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on
             const Cell& cell = shown.at(column + 1, y / 16 + 1);
             for (int x = 0; x < 8; ++x)
                 nine.pixels[static_cast<std::size_t>(y) * 720 + column * 9 + x] = eight.at(column * 8 + x, y);
-            const bool cursor = shown.cursor_shape == CursorShape::underline && column + 1 == shown.cursor_column &&
-                                y / 16 + 1 == shown.cursor_row && y % 16 >= 14;
+            const bool cursor = shown.cursor_shape == CursorShape::underline &&
+                                column + 1 == shown.cursor_column && y / 16 + 1 == shown.cursor_row &&
+                                y % 16 >= 14;
             std::uint8_t ninth = (cell.attr >> 4) & 7;
             if (cell.ch >= 0xC0 && cell.ch <= 0xDF) ninth = eight.at(column * 8 + 7, y);
             if (cursor) ninth = cell.attr & 0x0F;
@@ -61,7 +62,8 @@ Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on
 // The source picture in a window of the screenshot's size: at its 4:3 place, black
 // around it.
 bool shows(const Framebuffer& shot, const Framebuffer& source) {
-    const PictureRect place = fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
+    const PictureRect place =
+        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
     for (int y = 0; y < shot.height_px; ++y)
         for (int x = 0; x < shot.width_px; ++x) {
             const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
@@ -80,7 +82,8 @@ std::vector<Framebuffer> pictures_of(const test_support::Dump& dump) {
     if (dump.graphics) return {*dump.graphics};
     std::vector<Framebuffer> pictures;
     for (const bool cursor : {true, false})
-        for (const bool characters : {true, false}) pictures.push_back(nine_dots(dump.text, cursor, characters));
+        for (const bool characters : {true, false})
+            pictures.push_back(nine_dots(dump.text, cursor, characters));
     return pictures;
 }
 
@@ -97,7 +100,8 @@ protected:
             if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
         server_.emplace();
         ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
-        std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder_.file("EGAVGA.BGI"));
+        std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI",
+                                   folder_.file("EGAVGA.BGI"));
     }
 
     void start(std::vector<std::string> variables = {}) {
@@ -157,7 +161,8 @@ TEST_F(Window, ShowsWhatTheScriptedFrontEndShowsForTheSameKeys) {
     start();
     const auto size = window_size(*server_, window_);
     ASSERT_TRUE(size);
-    EXPECT_EQ(*size, (PixelSize{720, 540})) << "the 720x400 text picture at 4:3, scale 1 on a 1024x768 screen";
+    EXPECT_EQ(*size, (PixelSize{720, 540}))
+        << "the 720x400 text picture at 4:3, scale 1 on a 1024x768 screen";
 
     expect_screen(run.dumps[0]);
     keys({"1", "Down", "1", "Tab", "1"});
@@ -204,7 +209,8 @@ std::vector<Tone> tones_in(const std::string& raw, int rate) {
         }
         if (i > start) {
             Tone tone{start * 1000.0 / rate, (i - start) * 1000.0 / rate, 0};
-            if (rises > 1) tone.frequency_hz = (rises - 1) * static_cast<double>(rate) / (last_rise - first_rise);
+            if (rises > 1)
+                tone.frequency_hz = (rises - 1) * static_cast<double>(rate) / (last_rise - first_rise);
             tones.push_back(tone);
         }
     }
@@ -235,7 +241,8 @@ TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
         EXPECT_NEAR(tone.frequency_hz, 500, 5) << "at " << tone.start_ms << " ms";
         EXPECT_NEAR(tone.length_ms, 100, 5) << "at " << tone.start_ms << " ms";
     }
-    EXPECT_GE(tones[3].start_ms - tones[2].start_ms, 100 - 5) << "the second quick key's tone follows the first";
+    EXPECT_GE(tones[3].start_ms - tones[2].start_ms, 100 - 5)
+        << "the second quick key's tone follows the first";
     EXPECT_LT(tones[3].start_ms - tones[2].start_ms, 300) << "and does not wait long";
 }
 
@@ -252,18 +259,21 @@ TEST_F(Window, ResizingAndFullScreenKeepThePicturesAspect) {
     // At the screen's corner, so that no part of it is off the screen and out of the shots.
     server_->run({"xdotool", "windowmove", "--sync", window_, "0", "0"});
     server_->run({"xdotool", "windowsize", "--sync", window_, "1000", "600"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1000, 600}; ++tries) sleep_ms(50);
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1000, 600}; ++tries)
+        sleep_ms(50);
     ASSERT_EQ(window_size(*server_, window_), (PixelSize{1000, 600}));
     expect_screen(run.dumps[0], "resized.png");
     keys({"1", "Tab", "1", "F10"});
     expect_screen(*run.final_dump, "resized-plot.png");
 
     keys({"F11"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1024, 768}; ++tries) sleep_ms(50);
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1024, 768}; ++tries)
+        sleep_ms(50);
     EXPECT_EQ(window_size(*server_, window_), (PixelSize{1024, 768})) << "F11: the whole screen";
     expect_screen(*run.final_dump, "fullscreen-plot.png");
     keys({"alt+Return"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) == PixelSize{1024, 768}; ++tries) sleep_ms(50);
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) == PixelSize{1024, 768}; ++tries)
+        sleep_ms(50);
     EXPECT_NE(window_size(*server_, window_), (PixelSize{1024, 768})) << "Alt+Enter: back in a window";
     expect_screen(*run.final_dump);
 
@@ -282,13 +292,15 @@ TEST_F(Window, ClosingTheWindowMidPlotEndsAsAHangupWithThePrintoutWritten) {
     keys({"1", "Tab", "1", "F10"});
     expect_screen(run.dumps[4]);
     keys({"F1"});
-    for (int tries = 0; tries < 100 && read_file(folder_.file("prn.pcl")).size() < run.printer.size(); ++tries)
+    for (int tries = 0; tries < 100 && read_file(folder_.file("prn.pcl")).size() < run.printer.size();
+         ++tries)
         sleep_ms(50);
     ASSERT_TRUE(send_close(*server_, window_));
     const auto ending = program_->wait_for_end();
     ASSERT_TRUE(ending) << "closing the window did not end the program";
     EXPECT_EQ(ending->signal, SIGHUP) << "the status of a hangup, 129 in the shell";
-    EXPECT_EQ(read_file(folder_.file("prn.pcl")), run.printer) << "the whole printout, as the scripted run made it";
+    EXPECT_EQ(read_file(folder_.file("prn.pcl")), run.printer)
+        << "the whole printout, as the scripted run made it";
 }
 
 TEST_F(Window, SignalsFromOutsideEndItWithTheirStatus) {
@@ -311,8 +323,10 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     const auto result = vpc::terminal::testing::run(
         {"env", "-i", "PATH=/usr/bin:/bin", std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.output, "filtresp-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
-    const auto unknown = vpc::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
+    EXPECT_EQ(result.output,
+              "filtresp-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    const auto unknown =
+        vpc::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.output.find("filtresp-window: unknown argument: --size"), std::string::npos);
 }

@@ -39,8 +39,17 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     const auto args = c_strings(argv);
     const auto env = c_strings(environment);
+    // The window front end blocks the signals it waits for; a child of a process that
+    // ran one must still end on SIGTERM.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : 0;
 }
@@ -52,7 +61,8 @@ void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milli
 XServer::XServer(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                  "-noreset"},
                  {"PATH=/usr/bin:/bin"}, -1);
     close(fds[1]);
     pollfd wait{fds[0], POLLIN, 0};
@@ -79,7 +89,8 @@ int XServer::run(std::vector<std::string> argv, std::string* output) const {
     if (output != nullptr) {
         char buffer[4096];
         ssize_t count = 0;
-        while ((count = read(out[0], buffer, sizeof buffer)) > 0) output->append(buffer, static_cast<std::size_t>(count));
+        while ((count = read(out[0], buffer, sizeof buffer)) > 0)
+            output->append(buffer, static_cast<std::size_t>(count));
         close(out[0]);
     }
     if (pid <= 0) return -1;
@@ -99,8 +110,8 @@ WindowManager::WindowManager(const XServer& server)
         int format = 0;
         unsigned long items = 0, left = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
-                               &format, &items, &left, &data) == Success &&
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                               &type, &format, &items, &left, &data) == Success &&
             items > 0)
             ready_ = true;
         if (data != nullptr) XFree(data);
@@ -120,9 +131,11 @@ WindowManager::~WindowManager() {
 WindowProgram::WindowProgram(const XServer& server, const std::string& folder,
                              const std::vector<std::string>& variables)
     : server_(server) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(), "HOME=" + folder};
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(),
+                                            "HOME=" + folder};
     environment.insert(environment.end(), variables.begin(), variables.end());
-    pid_ = spawn({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"}, environment, -1, folder + "/stderr", folder);
+    pid_ = spawn({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"}, environment, -1, folder + "/stderr",
+                 folder);
 }
 
 WindowProgram::~WindowProgram() {
@@ -136,8 +149,9 @@ WindowProgram::~WindowProgram() {
 std::string WindowProgram::window(int timeout_ms) {
     for (int waited = 0; window_.empty() && waited < timeout_ms; waited += 50) {
         std::string found;
-        server_.run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_), "--name", "^filtresp$"},
-                    &found);
+        server_.run(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_), "--name", "^filtresp$"},
+            &found);
         window_ = found.substr(0, found.find('\n'));
         if (window_.empty()) sleep_ms(50);
     }
@@ -149,14 +163,16 @@ std::optional<WindowProgram::Ending> WindowProgram::wait_for_end(int timeout_ms)
         int status = 0;
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_)
-            ending_ = Ending{WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+            ending_ = Ending{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                             WIFSIGNALED(status) ? WTERMSIG(status) : 0};
         else
             sleep_ms(20);
     }
     return ending_;
 }
 
-std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window, const std::string& file) {
+std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,
+                                      const std::string& file) {
     if (server.run({"import", "-window", window, file}) != 0) return std::nullopt;
     return script::read_png(file);
 }

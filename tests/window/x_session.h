@@ -12,6 +12,7 @@
 namespace vpc::window::testing {
 
 // Xvfb on a free display number (it picks one and says which), ended with the object.
+// It never resets: a client started the moment the last one left must still connect.
 class XServer {
 public:
     explicit XServer(const std::string& screen = "1024x768x24");
@@ -48,7 +49,8 @@ private:
 // is still running.
 class WindowProgram {
 public:
-    WindowProgram(const XServer& server, const std::string& folder, const std::vector<std::string>& variables);
+    WindowProgram(const XServer& server, const std::string& folder,
+                  const std::vector<std::string>& variables);
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -71,7 +73,8 @@ private:
 };
 
 // The window as a picture of PC colour numbers; empty when a pixel is not one of them.
-std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window, const std::string& file);
+std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,
+                                      const std::string& file);
 
 // What a window manager sends when the user clicks the window's close button.
 bool send_close(const XServer& server, const std::string& window);

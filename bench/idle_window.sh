@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# CPU the window front end uses while the program waits for a key, on the form (the
+# cursor blinks) and on a plot (nothing moves), beside a bare SDL2 program waiting for
+# events in the same X server and a process that only sleeps; then the peak memory of
+# the window front end beside the bare SDL2 program's. Xvfb of its own.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+seconds=${SECONDS_IDLE:-10}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do { kill -9 "$p" && wait "$p"; } 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$build/EGAVGA.BGI" "$work/"
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$fd" number
+export DISPLAY=":$number"
+
+window_of() {  # pid: the id of its mapped window, waiting for it
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.05
+    done
+    echo "no window for $1" >&2; exit 1
+}
+# Every thread's (SDL's audio thread, the signal watch): time on a CPU in nanoseconds,
+# and the times a thread woke from a wait.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {sum += $2} END {print sum}'; }
+peak_kib() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
+idle() {  # label pid: its share of a core while nothing happens, and its wake-ups
+    local p0 w0 t0 p1 w1 t1
+    p0=$(cpu_ns "$2"); w0=$(wakeups "$2"); t0=$(date +%s%N)
+    sleep "$seconds"
+    p1=$(cpu_ns "$2"); w1=$(wakeups "$2"); t1=$(date +%s%N)
+    awk -v l="$1" -v p=$((p1 - p0)) -v w=$((w1 - w0)) -v ns=$((t1 - t0)) 'BEGIN {
+        printf "%-32s %.4f%% of a core, %.0f wake-ups a second\n", l ":", 100 * p / ns, w / (ns / 1e9) }'
+}
+
+(cd "$work" && SDL_AUDIODRIVER=dummy exec "$build/filtresp-window") &
+program=$!; pids+=($program)
+window=$(window_of "$program")
+sleep 1
+idle "filtresp-window, on the form" "$program"
+xdotool windowfocus --sync "$window" key --delay 30 1 Tab 1 F10
+sleep 1
+idle "filtresp-window, on a plot" "$program"
+program_peak=$(peak_kib "$program")
+
+"$build/bench/bare_sdl_window" &
+bare=$!; pids+=($bare)
+window_of "$bare" >/dev/null
+sleep 1
+idle "bare SDL2 program, waiting" "$bare"
+bare_peak=$(peak_kib "$bare")
+
+sleep 600 & sleeper=$!; pids+=($sleeper)
+idle "a sleeping process" "$sleeper"
+
+echo "peak memory: filtresp-window ${program_peak} KiB, bare SDL2 program ${bare_peak} KiB"
+awk -v p="$program_peak" -v b="$bare_peak" 'BEGIN { printf "ratio: %.2f\n", p / b }'
