@@ -45,7 +45,9 @@ idle() {  # label pid: its share of a core while nothing happens, and its wake-u
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$build/filtresp-window") &
 program=$!; pids+=($program)
 window=$(window_of "$program")
-sleep 1
+# The audio device, opened at the start to know whether there is one, closes after 5 s
+# of silence: the idle state is the one after that.
+sleep 6
 idle "filtresp-window, on the form" "$program"
 xdotool windowfocus --sync "$window" key --delay 30 1 Tab 1 F10
 sleep 1

@@ -75,8 +75,8 @@ struct Rig {
     Rig() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-noreset", "-nolisten",
-                        "tcp"},
+        server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                        "-noreset", "-nolisten", "tcp"},
                        {"PATH=/usr/bin:/bin"});
         close(fds[1]);
         pollfd wait{fds[0], POLLIN, 0};
@@ -99,8 +99,10 @@ struct Rig {
     }
 
     pid_t start(const std::vector<std::string>& argv) {
-        return spawn(argv, {"PATH=/usr/bin:/bin", "DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy", "HOME=" + folder},
-                     folder);
+        return spawn(
+            argv,
+            {"PATH=/usr/bin:/bin", "DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy", "HOME=" + folder},
+            folder);
     }
 
     // The next top-level window mapped on the screen.
@@ -178,8 +180,8 @@ void BM_start_to_first_frame(benchmark::State& state, bool bare) {
         state.SkipWithError("no Xvfb");
         return;
     }
-    const std::vector<std::string> argv = bare ? std::vector<std::string>{r.build + "/bench/bare_sdl_window"}
-                                               : window_program();
+    const std::vector<std::string> argv =
+        bare ? std::vector<std::string>{r.build + "/bench/bare_sdl_window"} : window_program();
     for (auto _ : state) {
         const auto start = Clock::now();
         const pid_t pid = r.start(argv);
@@ -194,8 +196,14 @@ void BM_start_to_first_frame(benchmark::State& state, bool bare) {
         XSync(r.display, False);
     }
 }
-BENCHMARK_CAPTURE(BM_start_to_first_frame, filtresp_window, false)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_start_to_first_frame, bare_sdl2_baseline, true)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_start_to_first_frame, filtresp_window, false)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_start_to_first_frame, bare_sdl2_baseline, true)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_key_press_to_changed_frame(benchmark::State& state, bool bare) {
     Rig& r = rig();
@@ -241,8 +249,14 @@ void BM_key_press_to_changed_frame(benchmark::State& state, bool bare) {
     end(pid);
     XSync(r.display, False);
 }
-BENCHMARK_CAPTURE(BM_key_press_to_changed_frame, filtresp_window, false)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_key_press_to_changed_frame, bare_sdl2_baseline, true)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_key_press_to_changed_frame, filtresp_window, false)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_key_press_to_changed_frame, bare_sdl2_baseline, true)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         if (event.type == SDL_KEYDOWN) {
             dark = !dark;
             surface = SDL_GetWindowSurface(window);
-            SDL_FillRect(surface, &changed, dark ? SDL_MapRGB(surface->format, 0, 0, 170)
-                                                 : SDL_MapRGB(surface->format, 170, 170, 170));
+            SDL_FillRect(
+                surface, &changed,
+                dark ? SDL_MapRGB(surface->format, 0, 0, 170) : SDL_MapRGB(surface->format, 170, 170, 170));
             SDL_UpdateWindowSurfaceRects(window, &changed, 1);
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)

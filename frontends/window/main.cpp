@@ -4,54 +4,59 @@
 #include <string>
 #include <string_view>
 
+#include "destinations/destinations.h"
+#include "frontends/common/launch.h"
+#include "frontends/common/type_ahead.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/window_frontend.h"
 #include "platform/machine.h"
-#include "platform/settings.h"
 #include "program/filtresp.h"
 
 namespace {
 
-// Wrong settings, a bad command line and no display are the caller's to fix.
+// Wrong settings and no display to open a window on are the caller's to fix.
 constexpr int usage_status = 2;
-
-constexpr std::string_view usage =
-    "usage: filtresp-window [--help | --version]\n"
-    "The frequency response of a digital filter, in a window of the PC's colour monitor.\n"
-    "Alt+Enter or F11: full screen. Closing the window ends the program (status 129).\n";
 
 int refuse(std::string_view message) {
     std::fprintf(stderr, "filtresp-window: %.*s\n", static_cast<int>(message.size()), message.data());
     return usage_status;
 }
 
+const frontend_common::ProgramText program_text{
+    "filtresp-window",
+    "[--type KEYS] [--coefficients FILE | --again]",
+    "The frequency response of a digital filter of order up to 10, in a window of the\n"
+    "PC's colour monitor: type the coefficients, F10 plots the magnitude, Enter the\n"
+    "phase. Alt+Enter or F11: full screen. Closing the window ends the program.",
+    {},
+    "  DISPLAY, WAYLAND_DISPLAY  the desktop to open the window on\n"
+    "  SDL_AUDIODRIVER       the sound output; with none the speaker is silent\n",
+};
+
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help") {
-            std::fwrite(usage.data(), 1, usage.size(), stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::puts("filtresp-window " FILTRESP_VERSION);
-            return 0;
-        }
-        std::fwrite(usage.data(), 1, usage.size(), stderr);
-        return refuse("unknown argument: " + std::string(argument));
-    }
-    const vpc::Environment environment = vpc::environment_of(envp);
-    const vpc::SettingsResult settings = vpc::settings_from(environment);
-    if (!settings.settings) return refuse(settings.error);
+    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    if (!start.launch) return start.status;
+    const frontend_common::Launch& launch = *start.launch;
 
+    int status = 0;
+    std::string graphics_failure;
     try {
         vpc::window::SignalWatch signals(vpc::window::WindowFrontend::wake_from_signal);
-        vpc::window::WindowFrontend frontend(signals);
-        vpc::Machine machine(frontend, *settings.settings);
+        vpc::window::WindowFrontend window(signals);
+        frontend_common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
+        vpc::Machine machine(frontend, launch.settings,
+                             destinations::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
-        return filtresp::main();
+        status = filtresp::main();
+        machine.printer().flush();
+        graphics_failure = machine.graphics().failure_reason();
+        window.close();  // the window goes, then what was wrong is said
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
+    if (!graphics_failure.empty())
+        std::fprintf(stderr, "filtresp-window: graphics: %s\n", graphics_failure.c_str());
+    return status;
 }

@@ -24,6 +24,8 @@ constexpr int device_buffer_samples = 512;
 constexpr double held_tone_ahead_ms = 40;
 constexpr double held_tone_piece_ms = 20;
 constexpr int held_tone_wake_ms = 10;
+constexpr int printout_note_ms = 5000;
+constexpr int audio_idle_close_ms = 5000;
 
 // The largest whole multiple of the text picture's 720x540 that the desktop has room
 // for, with some left for the window's frame and the desktop's panels.
@@ -96,20 +98,11 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         no_sound = SDL_GetError();
+    } else if (!open_audio()) {
+        no_sound = SDL_GetError();
     } else {
-        SDL_AudioSpec wanted{};
-        wanted.freq = sample_rate_hz;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 1;
-        wanted.samples = device_buffer_samples;
-        // SDL converts to whatever the device takes, so the stream is always this.
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (audio_ == 0)
-            no_sound = SDL_GetError();
-        else {
-            speaker_.emplace(sample_rate_hz);
-            SDL_PauseAudioDevice(audio_, 0);
-        }
+        speaker_.emplace(sample_rate_hz);
+        silent_since_ms_ = now_ms();
     }
     quiet.restore();
     if (!no_sound.empty())
@@ -119,6 +112,32 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
 }
 
 WindowFrontend::~WindowFrontend() { close(); }
+
+bool WindowFrontend::open_audio() {
+    SDL_AudioSpec wanted{};
+    wanted.freq = sample_rate_hz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = device_buffer_samples;
+    // SDL converts to whatever the device takes, so the stream is always this.
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (audio_ == 0) return false;
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+}
+
+// An open audio device wakes SDL's thread for every buffer, sound or silence, so the
+// device is open only while the speaker has something to play and a while after.
+void WindowFrontend::close_audio_when_silent() {
+    if (audio_ == 0) return;
+    if (tone_hz_ > 0 || SDL_GetQueuedAudioSize(audio_) > 0) {
+        silent_since_ms_ = now_ms();
+        return;
+    }
+    if (now_ms() - silent_since_ms_ < audio_idle_close_ms) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+}
 
 void WindowFrontend::wake_from_signal() noexcept {
     SDL_Event event{};
@@ -271,9 +290,16 @@ std::int64_t WindowFrontend::next_wake_ms() const noexcept {
         const std::int64_t feed = now_ms() + held_tone_wake_ms;
         wake = wake < 0 ? feed : std::min(wake, feed);
     }
+    if (title_reset_ms_ >= 0) wake = wake < 0 ? title_reset_ms_ : std::min(wake, title_reset_ms_);
+    if (audio_ != 0) {
+        // Queued samples keep it open; look again when they may have played.
+        const std::int64_t close_at = std::max(silent_since_ms_ + audio_idle_close_ms, now_ms() + 100);
+        wake = wake < 0 ? close_at : std::min(wake, close_at);
+    }
     return wake;
 }
 
+// deadline_ms < 0: no time limit, asleep until an event or a timer of the window's own.
 bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
     for (;;) {
         if (ending_signal_ == 0) ending_signal_ = signals_.signal_number();
@@ -281,12 +307,21 @@ bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
         if (until == Until::key && !held_.empty()) return true;
         update_blink();
         if (until == Until::key) keep_tone_fed();
+        close_audio_when_silent();
         const std::int64_t now = now_ms();
-        if (now >= deadline_ms) return true;
+        if (title_reset_ms_ >= 0 && now >= title_reset_ms_) {
+            title_reset_ms_ = -1;
+            if (window_ != nullptr) SDL_SetWindowTitle(window_, "filtresp");
+        }
+        if (deadline_ms >= 0 && now >= deadline_ms) return true;
         std::int64_t wake = deadline_ms;
-        if (const std::int64_t next = next_wake_ms(); next >= 0) wake = std::min(wake, next);
+        if (const std::int64_t next = next_wake_ms(); next >= 0)
+            wake = wake < 0 ? next : std::min(wake, next);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<std::int64_t>(wake - now, 1))) != 0) {
+        const int got =
+            wake < 0 ? SDL_WaitEvent(&event)
+                     : SDL_WaitEventTimeout(&event, static_cast<int>(std::max<std::int64_t>(wake - now, 1)));
+        if (got != 0) {
             handle(event);
             while (SDL_PollEvent(&event) != 0) handle(event);
         }
@@ -334,7 +369,9 @@ void WindowFrontend::toggle_fullscreen() {
 }
 
 bool WindowFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
-    if (!wait(now_ms() + std::max(timeout_ms, 0), Until::key)) return false;
+    const std::int64_t deadline =
+        timeout_ms == until_something_happens ? -1 : now_ms() + std::max(timeout_ms, 0);
+    if (!wait(deadline, Until::key)) return false;
     keys.insert(keys.end(), held_.begin(), held_.end());
     held_.clear();
     return true;
@@ -354,25 +391,46 @@ void WindowFrontend::tone(unsigned frequency_hz) {
 
 void WindowFrontend::keep_tone_fed() {
     if (tone_hz_ == 0 || !speaker_) return;
-    const double queued_ms = SDL_GetQueuedAudioSize(audio_) / 2.0 * 1000.0 / sample_rate_hz;
+    const double queued_ms =
+        audio_ == 0 ? 0.0 : SDL_GetQueuedAudioSize(audio_) / 2.0 * 1000.0 / sample_rate_hz;
     if (queued_ms < held_tone_ahead_ms - held_tone_piece_ms)
         queue_samples(speaker_->tone(tone_hz_, held_tone_piece_ms, /*fade_out=*/false));
 }
 
 void WindowFrontend::queue_samples(const std::vector<std::int16_t>& samples) {
-    if (audio_ == 0 || samples.empty()) return;
+    if (!speaker_ || samples.empty()) return;
+    if (audio_ == 0) {
+        const QuietStderr quiet;
+        if (!open_audio()) return;
+    }
+    silent_since_ms_ = now_ms();
     SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
 }
 
-void WindowFrontend::close() noexcept {
+void WindowFrontend::printout(const PrintOutcome& outcome) noexcept {
+    prints_.record(outcome);
     if (window_ == nullptr) return;
+    const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
+    const std::string note =
+        outcome.delivered ? "Printout " + number + " went to " + outcome.where
+                          : "Printout " + number + " did not reach " + outcome.where +
+                                (outcome.kept_in.empty() ? " and is lost" : "; kept in " + outcome.kept_in);
+    SDL_SetWindowTitle(window_, ("filtresp - " + note).c_str());
+    title_reset_ms_ = now_ms() + printout_note_ms;
+}
+
+void WindowFrontend::close() noexcept {
+    if (closed_) return;
+    closed_ = true;
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
     canvas_ = nullptr;
-    SDL_DestroyWindow(window_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
+    const std::string line = prints_.undelivered_line();
+    if (!line.empty()) std::fprintf(stderr, "filtresp-window: %s\n", line.c_str());
 }
 
 void WindowFrontend::leave(int) noexcept { close(); }

@@ -13,6 +13,7 @@
 #include "frontends/window/speaker_stream.h"
 #include "platform/frontend.h"
 #include "platform/monitor.h"
+#include "platform/printer_device.h"
 #include "platform/text_picture.h"
 
 namespace vpc::window {
@@ -36,6 +37,12 @@ public:
     void pause(unsigned milliseconds) override;
     void leave(int status) noexcept override;
     [[noreturn]] void input_ended() noexcept override;
+    // Where each printout went is in the window's title for a few seconds.
+    void printout(const PrintOutcome& outcome) noexcept override;
+
+    // Closes the window and the audio device, then says on stderr which printouts did
+    // not arrive, if any; once, whichever way the program ends.
+    void close() noexcept;
 
     // For tests and benchmarks: the output's pixel size and where the picture stands.
     PixelSize output_size() const noexcept { return scaler_.output(); }
@@ -57,14 +64,16 @@ private:
     bool prepare_output();  // the window's surface and the scaler for its size
     void show(const PictureRect& changed);
     void keep_tone_fed();
+    bool open_audio();
+    void close_audio_when_silent();
     void queue_samples(const std::vector<std::int16_t>& samples);
-    void close() noexcept;
 
     SignalWatch& signals_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* canvas_ = nullptr;  // the output in ARGB8888, blitted to the window
     SDL_AudioDeviceID audio_ = 0;
-    std::optional<SpeakerStream> speaker_;
+    std::optional<SpeakerStream> speaker_;  // there is an audio device to open
+    std::int64_t silent_since_ms_ = 0;
     std::uint64_t start_ticks_ = 0;
 
     std::deque<std::uint8_t> held_;  // keys read while the program was not waiting
@@ -81,6 +90,10 @@ private:
     std::array<std::uint32_t, 16> colours_{};
 
     unsigned tone_hz_ = 0;
+
+    PrintLog prints_;
+    std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
+    bool closed_ = false;
 };
 
 }  // namespace vpc::window

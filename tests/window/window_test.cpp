@@ -104,9 +104,9 @@ protected:
                                    folder_.file("EGAVGA.BGI"));
     }
 
-    void start(std::vector<std::string> variables = {}) {
+    void start(std::vector<std::string> variables = {}, const std::vector<std::string>& arguments = {}) {
         if (variables.empty()) variables = {"SDL_AUDIODRIVER=dummy"};
-        program_.emplace(*server_, folder_.path(), variables);
+        program_.emplace(*server_, folder_.path(), variables, arguments);
         ASSERT_GT(program_->pid(), 0);
         window_ = program_->window();
         ASSERT_FALSE(window_.empty()) << "no window; stderr: " << read_file(folder_.file("stderr"));
@@ -287,9 +287,8 @@ TEST_F(Window, ClosingTheWindowMidPlotEndsAsAHangupWithThePrintoutWritten) {
     const auto run = scripted("1 Tab 1 F10 F1");
     ASSERT_TRUE(run.final_dump);
     ASSERT_FALSE(run.printer.empty());
-    start();
-    expect_screen(run.dumps[0]);
-    keys({"1", "Tab", "1", "F10"});
+    // The filter typed ahead, as the shared command line has it for every front end.
+    start({}, {"--type", "1 Tab 1 F10"});
     expect_screen(run.dumps[4]);
     keys({"F1"});
     for (int tries = 0; tries < 100 && read_file(folder_.file("prn.pcl")).size() < run.printer.size();
@@ -328,7 +327,8 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     const auto unknown =
         vpc::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.output.find("filtresp-window: unknown argument: --size"), std::string::npos);
+    EXPECT_NE(unknown.output.find("filtresp-window: unknown argument '--size'"), std::string::npos)
+        << unknown.output;
 }
 
 }  // namespace

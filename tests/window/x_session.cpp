@@ -129,13 +129,15 @@ WindowManager::~WindowManager() {
 }
 
 WindowProgram::WindowProgram(const XServer& server, const std::string& folder,
-                             const std::vector<std::string>& variables)
+                             const std::vector<std::string>& variables,
+                             const std::vector<std::string>& arguments)
     : server_(server) {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(),
                                             "HOME=" + folder};
     environment.insert(environment.end(), variables.begin(), variables.end());
-    pid_ = spawn({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"}, environment, -1, folder + "/stderr",
-                 folder);
+    std::vector<std::string> argv = {std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid_ = spawn(argv, environment, -1, folder + "/stderr", folder);
 }
 
 WindowProgram::~WindowProgram() {

@@ -49,8 +49,8 @@ private:
 // is still running.
 class WindowProgram {
 public:
-    WindowProgram(const XServer& server, const std::string& folder,
-                  const std::vector<std::string>& variables);
+    WindowProgram(const XServer& server, const std::string& folder, const std::vector<std::string>& variables,
+                  const std::vector<std::string>& arguments = {});
     ~WindowProgram();
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
