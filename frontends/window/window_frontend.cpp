@@ -94,6 +94,16 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     SDL_StartTextInput();
     start_ticks_ = SDL_GetTicks64();
 
+    redraw();
+}
+
+WindowFrontend::~WindowFrontend() { close(); }
+
+// Once the first screen is up, not before: opening the audio device takes longer than
+// drawing the form.
+void WindowFrontend::probe_audio() {
+    if (audio_probed_) return;
+    audio_probed_ = true;
     std::string no_sound;
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -108,10 +118,7 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     if (!no_sound.empty())
         std::fprintf(stderr, "filtresp-window: no audio device (%s): the speaker is silent\n",
                      no_sound.c_str());
-    redraw();
 }
-
-WindowFrontend::~WindowFrontend() { close(); }
 
 bool WindowFrontend::open_audio() {
     SDL_AudioSpec wanted{};
@@ -301,6 +308,7 @@ std::int64_t WindowFrontend::next_wake_ms() const noexcept {
 
 // deadline_ms < 0: no time limit, asleep until an event or a timer of the window's own.
 bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
+    probe_audio();
     for (;;) {
         if (ending_signal_ == 0) ending_signal_ = signals_.signal_number();
         if (ending_signal_ != 0) return false;
@@ -380,6 +388,7 @@ bool WindowFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
 // A tone the program times is rendered whole, to the sample, before the wait: the
 // device plays it while delay counts real time, and keys typed meanwhile are kept.
 void WindowFrontend::pause(unsigned milliseconds) {
+    probe_audio();
     if (tone_hz_ > 0 && speaker_) queue_samples(speaker_->tone(tone_hz_, milliseconds, /*fade_out=*/true));
     wait(now_ms() + milliseconds, Until::deadline);
 }

@@ -64,6 +64,7 @@ private:
     bool prepare_output();  // the window's surface and the scaler for its size
     void show(const PictureRect& changed);
     void keep_tone_fed();
+    void probe_audio();
     bool open_audio();
     void close_audio_when_silent();
     void queue_samples(const std::vector<std::int16_t>& samples);
@@ -74,6 +75,7 @@ private:
     SDL_AudioDeviceID audio_ = 0;
     std::optional<SpeakerStream> speaker_;  // there is an audio device to open
     std::int64_t silent_since_ms_ = 0;
+    bool audio_probed_ = false;
     std::uint64_t start_ticks_ = 0;
 
     std::deque<std::uint8_t> held_;  // keys read while the program was not waiting
