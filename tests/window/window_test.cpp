@@ -233,7 +233,8 @@ TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
     keys({"F5"});
     const auto ending = program_->wait_for_end();
     ASSERT_TRUE(ending);
-    EXPECT_EQ(ending->exit_status, 0) << "Ctrl-C did not end the program";
+    EXPECT_EQ(ending->exit_status, 0)
+        << "Ctrl-C did not end the program; stderr: " << read_file(folder_.file("stderr"));
 
     const auto tones = tones_in(read_file(audio), 48000);
     ASSERT_EQ(tones.size(), 4u) << "x, Ctrl-C, x, x";

@@ -132,8 +132,9 @@ WindowProgram::WindowProgram(const XServer& server, const std::string& folder,
                              const std::vector<std::string>& variables,
                              const std::vector<std::string>& arguments)
     : server_(server) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(),
-                                            "HOME=" + folder};
+    std::vector<std::string> environment = {
+        "PATH=/usr/bin:/bin", "DISPLAY=" + server.display(), "HOME=" + folder,
+        "LSAN_OPTIONS=print_suppressions=0:suppressions=" FILTRESP_LSAN_SUPPRESSIONS};
     environment.insert(environment.end(), variables.begin(), variables.end());
     std::vector<std::string> argv = {std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
