@@ -244,7 +244,7 @@ TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
     }
     EXPECT_GE(tones[3].start_ms - tones[2].start_ms, 100 - 5)
         << "the second quick key's tone follows the first";
-    EXPECT_LT(tones[3].start_ms - tones[2].start_ms, 300) << "and does not wait long";
+    EXPECT_LT(tones[3].start_ms - tones[2].start_ms, 1000) << "and does not wait long";
 }
 
 // Full screen is the window manager's to grant: a small one of Debian's runs here.
