@@ -67,9 +67,6 @@ private:
 WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     // Ctrl-C in the window is a key; the signals from outside are the watch's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own pixels (X's shared memory image), not a texture drawn by a 3D
-    // renderer: exact pixels, a blink sends a cell, and no renderer threads spin up.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     QuietStderr quiet_video;
     const int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     quiet_video.restore();
@@ -82,6 +79,10 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
         SDL_Quit();
         throw std::runtime_error("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
     }
+    // On X, the window's own pixels (a shared memory image), not a texture drawn by a 3D
+    // renderer: exact pixels, a blink sends a cell, and no renderer threads spin up.
+    // Elsewhere (Wayland) SDL has only the texture, and gets to choose.
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const PixelSize size = first_window_size();
     window_ = SDL_CreateWindow("filtresp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
                                size.height_px, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
