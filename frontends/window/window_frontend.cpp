@@ -79,10 +79,10 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
         SDL_Quit();
         throw std::runtime_error("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)");
     }
-    // On X, the window's own pixels (a shared memory image), not a texture drawn by a 3D
-    // renderer: exact pixels, a blink sends a cell, and no renderer threads spin up.
-    // Elsewhere (Wayland) SDL has only the texture, and gets to choose.
-    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X (and in memory), the window's own pixels (a shared memory image), not a
+    // texture drawn by a 3D renderer: exact pixels, a blink sends a cell, and no renderer
+    // threads spin up. Elsewhere (Wayland) SDL has only the texture, and gets to choose.
+    if (driver == "x11" || driver == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const PixelSize size = first_window_size();
     window_ = SDL_CreateWindow("filtresp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
                                size.height_px, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
