@@ -28,6 +28,34 @@ FILE* open_copy(int fd, const char* mode) {
     return file;
 }
 
+std::string terminfo_string(const char* name) {
+    const char* text = tigetstr(const_cast<char*>(name));
+    return text != nullptr && text != reinterpret_cast<char*>(-1) ? std::string(text) : std::string();
+}
+
+TerminalStrings terminal_strings() {
+    TerminalStrings s;
+    s.cup = terminfo_string("cup");
+    s.cub1 = terminfo_string("cub1");
+    s.cub = terminfo_string("cub");
+    s.cuf = terminfo_string("cuf");
+    s.cuu = terminfo_string("cuu");
+    s.cud = terminfo_string("cud");
+    s.sgr0 = terminfo_string("sgr0");
+    s.setaf = terminfo_string("setaf");
+    s.setab = terminfo_string("setab");
+    s.bold = terminfo_string("bold");
+    s.blink = terminfo_string("blink");
+    s.rev = terminfo_string("rev");
+    s.ech = terminfo_string("ech");
+    s.el = terminfo_string("el");
+    s.clear = terminfo_string("clear");
+    s.bce = tigetflag(const_cast<char*>("bce")) > 0;
+    s.am = tigetflag(const_cast<char*>("am")) > 0;
+    s.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+    return s;
+}
+
 // Words of a line that fit in width columns, line after line.
 std::vector<std::string> wrapped(std::string_view text, int width) {
     std::vector<std::string> lines;
@@ -118,8 +146,28 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
     if (const char* f1 = tigetstr(const_cast<char*>("kf1"));
         f1 != nullptr && f1 != reinterpret_cast<char*>(-1))
         f1_sequence_ = f1;
+    // The text screen is written by CellWriter where the terminal type has what it needs:
+    // the cursor placed anywhere, the screen cleared, colours set the ANSI way (not the
+    // older setf/setb numbering) where there are colours.
+    TerminalStrings strings = terminal_strings();
+    if (depth_ == ColourDepth::none) strings.setaf.clear(), strings.setab.clear();
+    own_text_ = !strings.cup.empty() && !strings.clear.empty() && !strings.sgr0.empty() &&
+                (depth_ == ColourDepth::none || (!strings.setaf.empty() && !strings.setab.empty()));
+    writer_.emplace(std::move(strings));
     const WindowSize size = window_size_of(output_fd);
     set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
+    // ncurses holds its start-up strings (the scrolling region among them, which homes
+    // the cursor) until its first output: they must go before anything CellWriter writes.
+    wrefresh(stdscr);
+}
+
+// ncurses draws next, and must not trust its picture of a screen CellWriter wrote: it
+// redraws everything, from the terminal's own colours.
+void CursesScreen::hand_back() {
+    if (!text_written_) return;
+    text_written_ = false;
+    write_all(fileno(output_), writer_->normal());
+    clearok(curscr, TRUE);
 }
 
 CursesScreen::~CursesScreen() {
@@ -132,6 +180,7 @@ CursesScreen::~CursesScreen() {
 void CursesScreen::end() noexcept {
     if (ended_) return;
     ended_ = true;
+    if (text_written_) write_all(fileno(output_), writer_->normal());
     endwin();
 }
 
@@ -139,11 +188,13 @@ void CursesScreen::set_size(int columns, int rows) {
     if (columns != COLS || rows != LINES) resize_term(rows, columns);
     columns_ = COLS;
     rows_ = LINES;
+    writer_->set_size(columns_, rows_);
     invalidate();
 }
 
 void CursesScreen::invalidate() {
     clearok(curscr, TRUE);
+    writer_->forget();
     shown_ = Shown::nothing;
     cursor_known_ = false;
 }
@@ -196,12 +247,40 @@ void CursesScreen::show_text(const TextScreen& text) {
             return;
         }
     }
-    // Everything is put into ncurses' picture of the screen; ncurses compares it with
-    // what the terminal shows and sends the difference.
     const bool redraw = shown_ != Shown::text;
-    if (redraw) werase(stdscr);
     const int last_row = std::min(rows_, text_rows);
     const int last_column = std::min(columns_, text_columns);
+    // A hidden cursor may stand in a row that was cut off.
+    const int cursor_row = std::min(text.cursor_row, last_row) - 1;
+    const int cursor_column = std::min(text.cursor_column, last_column) - 1;
+    if (own_text_) {
+        std::string out;
+        if (redraw) {
+            hand_back();
+            writer_->forget();
+            out = writer_->erase_all();
+        }
+        std::vector<CellChange> changes;
+        for (int row = 1; row <= last_row; ++row) {
+            for (int column = 1; column <= last_column; ++column) {
+                const Cell& cell = text.at(column, row);
+                Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
+                if (!redraw && cell == shown) continue;
+                shown = cell;
+                changes.push_back(
+                    {column - 1, row - 1, vpc::cp437_to_unicode[cell.ch], cell_colours(cell.attr, depth_)});
+            }
+        }
+        out += writer_->update(changes, cursor_column, cursor_row);
+        write_all(fileno(output_), out);
+        text_written_ = true;
+        shown_ = Shown::text;
+        set_cursor(text.cursor_shape);
+        return;
+    }
+    // Everything is put into ncurses' picture of the screen; ncurses compares it with
+    // what the terminal shows and sends the difference.
+    if (redraw) werase(stdscr);
     for (int row = 1; row <= last_row; ++row) {
         for (int column = 1; column <= last_column; ++column) {
             const Cell& cell = text.at(column, row);
@@ -213,13 +292,13 @@ void CursesScreen::show_text(const TextScreen& text) {
     }
     shown_ = Shown::text;
     set_cursor(text.cursor_shape);
-    // A hidden cursor may stand in a row that was cut off.
-    wmove(stdscr, std::min(text.cursor_row, last_row) - 1, std::min(text.cursor_column, last_column) - 1);
+    wmove(stdscr, cursor_row, cursor_column);
     wrefresh(stdscr);
 }
 
 void CursesScreen::show_too_small() {
     if (shown_ == Shown::message) return;
+    hand_back();
     werase(stdscr);
     const std::string message = "filtresp needs a terminal of at least " + std::to_string(text_columns) +
                                 " x " + std::to_string(text_rows) + " characters; this one has " +
@@ -236,6 +315,7 @@ void CursesScreen::show_too_small() {
 }
 
 void CursesScreen::show_symbols(const SymbolPicture& art) {
+    hand_back();
     werase(stdscr);
     for (int row = 0; row < art.rows && row < rows_; ++row)
         for (int column = 0; column < art.columns && column < columns_; ++column) {
@@ -248,6 +328,7 @@ void CursesScreen::show_symbols(const SymbolPicture& art) {
 }
 
 void CursesScreen::show_blank() {
+    hand_back();
     werase(stdscr);
     set_cursor(CursorShape::hidden);
     wrefresh(stdscr);
@@ -258,6 +339,11 @@ void CursesScreen::bell() { beep(); }
 
 void CursesScreen::show_note(int row, const std::string& text) {
     if (row < 0 || row >= rows_) return;
+    if (text_written_ && shown_ == Shown::text) {
+        write_all(fileno(output_), writer_->line(row, text.substr(0, static_cast<std::size_t>(columns_))));
+        return;
+    }
+    hand_back();
     int cursor_row = 0;
     int cursor_column = 0;
     getyx(stdscr, cursor_row, cursor_column);

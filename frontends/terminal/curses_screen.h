@@ -5,8 +5,10 @@
 // terminal shows and sends only the cells that changed.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "frontends/terminal/cell_writer.h"
 #include "frontends/terminal/colours.h"
 #include "frontends/terminal/images.h"
 #include "platform/console_device.h"
@@ -51,6 +53,7 @@ public:
 
 private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
+    void hand_back();
     void show_too_small();
     void set_cursor(CursorShape shape);
     void send_cursor_style(int style);
@@ -70,6 +73,10 @@ private:
     std::array<Cell, text_columns * text_rows> shown_cells_{};
     CursorShape cursor_ = CursorShape::block;
     bool cursor_known_ = false;
+
+    bool own_text_ = false;      // the text screen goes through writer_, not ncurses
+    bool text_written_ = false;  // writer_ wrote last: ncurses' picture is out of date
+    std::optional<CellWriter> writer_;
 };
 
 }  // namespace vpc::terminal

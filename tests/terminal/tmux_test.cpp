@@ -249,6 +249,66 @@ TEST_F(Tmux, LargerTerminalShowsTheScreenInTheTopLeftCorner) {
     EXPECT_EQ(screen->cursor_row, field_row);
 }
 
+// What a person sees: a blank's foreground colour, boldness and blinking show nothing
+// (erasing a cell leaves the terminal's own foreground, writing a space the pen's).
+// Empty when the screens look the same, else where they first differ.
+std::string visible_difference(const PaneScreen& a, const PaneScreen& b) {
+    if (a.columns != b.columns || a.rows != b.rows) return "the size";
+    if (a.cursor_column != b.cursor_column || a.cursor_row != b.cursor_row ||
+        a.cursor_visible != b.cursor_visible)
+        return "the cursor";
+    for (int row = 1; row <= a.rows; ++row)
+        for (int column = 1; column <= a.columns; ++column) {
+            const PaneCell& x = a.at(column, row);
+            const PaneCell& y = b.at(column, row);
+            const bool shown = x.ch != " " || x.reverse;
+            if (x.ch != y.ch || x.background != y.background || x.reverse != y.reverse ||
+                (shown && (x.foreground != y.foreground || x.bold != y.bold || x.blink != y.blink)))
+                return "column " + std::to_string(column) + ", row " + std::to_string(row) + ": '" + x.ch +
+                       "' " + std::to_string(x.foreground) + " on " + std::to_string(x.background) +
+                       ", then '" + y.ch + "' " + std::to_string(y.foreground) + " on " +
+                       std::to_string(y.background);
+        }
+    return {};
+}
+
+// Only changed cells are sent, in as few bytes as the terminal type allows (erased
+// rather than written blanks, colours kept from cell to cell): after moves, typing and
+// the help, the screen is exactly what a whole redraw (forced by a resize) paints, in
+// terminal types with and without background colour erase, in 256 and in 8 colours.
+TEST_F(Tmux, ChangedCellsPaintWhatAWholeRedrawPaints) {
+    for (const char* type : {"tmux-256color", "xterm-256color", "xterm", "screen"}) {
+        SCOPED_TRACE(type);
+        TmuxRun run(80, 25, {{"TERM", type}});
+        ASSERT_TRUE(run.wait_for(form_ready));
+        run.type("1");
+        run.send_keys({"Down"});
+        run.type("-2.5");
+        run.send_keys({"Tab"});
+        run.type("3");
+        run.send_keys({"Enter", "Up", "BSpace", "Left"});
+        run.send_keys({"F1"});
+        ASSERT_TRUE(run.wait_for(
+            [](const PaneScreen& s) { return s.row_text(5).find("HELP SCREEN") != std::string::npos; }));
+        run.send_keys({"Enter", "Down"});
+        const auto typed = run.wait_for([](const PaneScreen& s) {
+            return s.row_text(5).find("HELP SCREEN") == std::string::npos && s.cursor_row == field_row + 1 &&
+                   s.cursor_column == denominator_column;
+        });
+        ASSERT_TRUE(typed) << "the keys did not all arrive";
+        const PaneScreen before = run.capture();
+
+        run.resize(81, 25);
+        ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.columns == 81; }));
+        run.resize(80, 25);
+        const auto redrawn =
+            run.wait_for([&](const PaneScreen& s) { return visible_difference(before, s).empty(); });
+        EXPECT_TRUE(redrawn) << "a whole redraw differs at " << visible_difference(before, run.capture());
+        run.send_keys({"F5"});
+        EXPECT_EQ(run.wait_for_exit(), 0);
+    }
+}
+
 TEST_F(Tmux, TooSmallAskForMoreAndResizingBackShowsTheSameForm) {
     TmuxRun run(80, 25);
     ASSERT_TRUE(run.wait_for(form_ready));
