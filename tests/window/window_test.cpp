@@ -318,6 +318,30 @@ TEST_F(Window, SignalsFromOutsideEndItWithTheirStatus) {
     }
 }
 
+// The other adapters' modes fill the same 4:3 tube: 640x350 with its tall pixels in
+// whole multiples of 640x480, 720x348 in those of 720x540.
+TEST_F(Window, EveryGraphicsModeFillsTheSameTube) {
+    const char* const modes[] = {"1 640 350 16 7750", "0 720 348 16 6444"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        const std::string driver = std::string("FILTRESP-GRAPHICS-DRIVER 1\n") + mode + "\n";
+        std::ofstream(folder_.file("EGAVGA.BGI"), std::ios::trunc) << driver;
+        test_support::RunOptions options;
+        options.keys = "1 Tab 1 F10";
+        options.driver = test_support::DriverFile::given;
+        options.driver_text = driver;
+        const auto run = test_support::run_program(options);
+        ASSERT_TRUE(run.final_dump && run.final_dump->graphics) << run.summary();
+        start({}, {"--type", "1 Tab 1 F10"});
+        expect_screen(*run.final_dump, std::string("mode-") +
+                                           std::to_string(run.final_dump->graphics->width_px) + "x" +
+                                           std::to_string(run.final_dump->graphics->height_px) + ".png");
+        kill(program_->pid(), SIGTERM);
+        ASSERT_TRUE(program_->wait_for_end());
+        program_.reset();
+    }
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     TempFolder folder;
     const auto result = vpc::terminal::testing::run(
