@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include "frontends/web/dom_keys.h"
-#include "frontends/web/monitor_picture.h"
 #include "platform/palette.h"
 #include "printout/printout.h"
 
@@ -128,6 +127,8 @@ public:
 
 std::unique_ptr<vpc::PrinterDestination> page_printer() { return std::make_unique<PagePrinter>(); }
 
+WebFrontend::WebFrontend() : start_ms_(now_ms()) {}
+
 void WebFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
     graphics_ = display.graphics;
@@ -143,7 +144,7 @@ void WebFrontend::draw() noexcept {
     if (text_ == nullptr) return;
     const bool graphics = graphics_ != nullptr;
     const std::uint64_t version = graphics ? graphics_version_ : text_version_;
-    const BlinkPhase phase = ended_ || graphics ? BlinkPhase{} : blink_phase(now_ms());
+    const vpc::BlinkPhase phase = ended_ || graphics ? vpc::BlinkPhase{} : vpc::blink_phase_at(elapsed_ms());
     const bool same_screen = drawn_ && graphics == drawn_graphics_ && version == drawn_version_;
     if (same_screen && phase == drawn_phase_) return;
     if (same_screen && redraw_blink(phase)) return;
@@ -151,7 +152,7 @@ void WebFrontend::draw() noexcept {
     if (graphics)
         next_ = *graphics_;
     else
-        monitor_picture(*text_, phase, next_);
+        next_ = vpc::monitor_text_picture(*text_, phase);
     const Rect rect = changed_rect(shown_, next_);
     std::swap(shown_, next_);
     drawn_ = true;
@@ -163,14 +164,14 @@ void WebFrontend::draw() noexcept {
 
 // The same text screen in another blink phase: only the cursor's cell and the blinking
 // characters' cells change.
-bool WebFrontend::redraw_blink(BlinkPhase phase) noexcept {
+bool WebFrontend::redraw_blink(vpc::BlinkPhase phase) noexcept {
     if (drawn_graphics_) return false;
     int left = vpc::text_columns + 1, right = 0, top = vpc::text_rows + 1, bottom = 0;
     for (int row = 1; row <= vpc::text_rows; ++row) {
         for (int column = 1; column <= vpc::text_columns; ++column) {
             const bool cursor = column == text_->cursor_column && row == text_->cursor_row;
             if (!cursor && (text_->at(column, row).attr & 0x80) == 0) continue;
-            monitor_cell(*text_, phase, column, row, shown_);
+            vpc::draw_monitor_cell(shown_, *text_, column, row, phase);
             left = std::min(left, column);
             right = std::max(right, column);
             top = std::min(top, row);
@@ -179,8 +180,8 @@ bool WebFrontend::redraw_blink(BlinkPhase phase) noexcept {
     }
     drawn_phase_ = phase;
     if (right == 0) return true;
-    send((left - 1) * cell_width_px, (top - 1) * cell_height_px, (right - left + 1) * cell_width_px,
-         (bottom - top + 1) * cell_height_px);
+    send((left - 1) * vpc::monitor_cell_width_px, (top - 1) * vpc::monitor_cell_height_px,
+         (right - left + 1) * vpc::monitor_cell_width_px, (bottom - top + 1) * vpc::monitor_cell_height_px);
     return true;
 }
 
@@ -210,8 +211,10 @@ bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
         const bool forever = timeout_ms == until_something_happens;
         if (!forever && now >= deadline) return true;
         double wait_ms = forever ? -1 : deadline - now;
-        if (blinking()) {
-            const double until_blink = next_blink_change_ms(now) - now + 1;
+        const std::int64_t elapsed = elapsed_ms();
+        const std::int64_t blink_change = vpc::next_blink_change_ms(elapsed, blinking());
+        if (blink_change >= 0) {
+            const double until_blink = static_cast<double>(blink_change - elapsed) + 1;
             wait_ms = wait_ms < 0 ? until_blink : std::min(wait_ms, until_blink);
         }
         page_wait_for_key(wait_ms < 0 ? -1 : std::max(1, static_cast<int>(wait_ms)));
@@ -220,11 +223,13 @@ bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
 
 // Only the cursor and attribute bit 7 change by themselves; a screen without them, and
 // a graphics screen, is drawn once and the page sleeps until a key.
-bool WebFrontend::blinking() const noexcept {
-    if (text_ == nullptr || graphics_ != nullptr || ended_) return false;
-    if (text_->cursor_shape != vpc::CursorShape::hidden) return true;
-    return std::any_of(text_->cells.begin(), text_->cells.end(),
-                       [](const vpc::Cell& c) { return (c.attr & 0x80) != 0; });
+vpc::Blinking WebFrontend::blinking() const noexcept {
+    if (text_ == nullptr || graphics_ != nullptr || ended_) return {};
+    return vpc::blinking_of(*text_);
+}
+
+std::int64_t WebFrontend::elapsed_ms() const noexcept {
+    return static_cast<std::int64_t>(now_ms() - start_ms_);
 }
 
 void WebFrontend::tone(unsigned frequency_hz) { page_tone(static_cast<int>(frequency_hz)); }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frontends/web/monitor_picture.h"
 #include "platform/frontend.h"
 #include "platform/printer_device.h"
+#include "platform/text_picture.h"
 
 namespace web {
 
@@ -20,6 +20,8 @@ std::unique_ptr<vpc::PrinterDestination> page_printer();
 
 class WebFrontend final : public vpc::Frontend {
 public:
+    WebFrontend();
+
     void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
@@ -32,9 +34,10 @@ public:
 
 private:
     void draw() noexcept;
-    bool redraw_blink(BlinkPhase phase) noexcept;
+    bool redraw_blink(vpc::BlinkPhase phase) noexcept;
     void send(int x, int y, int width, int height) noexcept;
-    bool blinking() const noexcept;
+    vpc::Blinking blinking() const noexcept;
+    std::int64_t elapsed_ms() const noexcept;
 
     // What the machine last presented; both point into the machine, which outlives us.
     const vpc::TextScreen* text_ = nullptr;
@@ -50,8 +53,9 @@ private:
     bool drawn_ = false;
     bool drawn_graphics_ = false;
     std::uint64_t drawn_version_ = 0;
-    BlinkPhase drawn_phase_;
+    vpc::BlinkPhase drawn_phase_;
     bool ended_ = false;
+    double start_ms_ = 0;  // the blink counts from the front end's start
 };
 
 }  // namespace web

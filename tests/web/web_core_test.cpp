@@ -1,13 +1,10 @@
-// The page's decisions, natively: browser keys as PC keys, and the colour monitor's
-// picture of the text screen.
+// The page's decisions, natively: browser keys as PC keys.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "frontends/web/dom_keys.h"
-#include "frontends/web/monitor_picture.h"
-#include "platform/fonts.h"
 
 namespace {
 
@@ -64,93 +61,6 @@ TEST(DomKeys, BrowserKeysBecomePcKeys) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(web::pc_key_bytes(c.event), c.bytes);
     }
-}
-
-// One row of a cell in the picture as text: '#' for the foreground colour, '.' for the
-// background, '?' for anything else.
-std::string cell_row(const vpc::Framebuffer& picture, int column, int row, int y, std::uint8_t fg,
-                     std::uint8_t bg) {
-    std::string text;
-    for (int x = 0; x < web::cell_width_px; ++x) {
-        const std::uint8_t c =
-            picture.at((column - 1) * web::cell_width_px + x, (row - 1) * web::cell_height_px + y);
-        text += c == fg ? '#' : c == bg ? '.' : '?';
-    }
-    return text;
-}
-
-std::string glyph_row(std::uint8_t ch, int y) {
-    std::string text;
-    for (int x = 0; x < 8; ++x) text += (vpc::font_8x16[ch][y] >> (7 - x)) & 1 ? '#' : '.';
-    return text;
-}
-
-class MonitorPicture : public ::testing::Test {
-protected:
-    vpc::TextScreen screen;
-    vpc::Framebuffer picture;
-    void SetUp() override { screen.cursor_shape = vpc::CursorShape::hidden; }
-};
-
-TEST_F(MonitorPicture, IsNineDotsACellAndLineDrawingJoinsAcrossTheNinth) {
-    screen.at(1, 1) = {0xC4, 0x1F};  // a horizontal line, white on blue
-    screen.at(2, 1) = {'H', 0x1F};
-    web::monitor_picture(screen, {}, picture);
-    ASSERT_EQ(picture.width_px, 720);
-    ASSERT_EQ(picture.height_px, 400);
-    for (int y = 0; y < 16; ++y) {
-        SCOPED_TRACE(y);
-        const std::string line = glyph_row(0xC4, y);
-        EXPECT_EQ(cell_row(picture, 1, 1, y, 15, 1), line + line.back());
-        EXPECT_EQ(cell_row(picture, 2, 1, y, 15, 1), glyph_row('H', y) + '.');
-    }
-}
-
-TEST_F(MonitorPicture, BitSevenBlinksTheCharacterAndTheCursorBlinksInItsColour) {
-    screen.at(1, 1) = {'A', 0x9E};  // blinking yellow on blue
-    screen.at(3, 2) = {' ', 0x47};  // light grey on red, under the cursor
-    screen.cursor_column = 3;
-    screen.cursor_row = 2;
-    screen.cursor_shape = vpc::CursorShape::underline;
-    struct Case {
-        const char* name;
-        web::BlinkPhase phase;
-        bool letter_seen, cursor_seen;
-    };
-    const Case cases[] = {
-        {"both shown", {true, true}, true, true},
-        {"characters hidden", {false, true}, false, true},
-        {"cursor hidden", {true, false}, true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        web::monitor_picture(screen, c.phase, picture);
-        for (int y = 0; y < 16; ++y) {
-            EXPECT_EQ(cell_row(picture, 1, 1, y, 14, 1),
-                      c.letter_seen ? glyph_row('A', y) + '.' : ".........");
-            const bool cursor_line = c.cursor_seen && y >= 14;
-            EXPECT_EQ(cell_row(picture, 3, 2, y, 7, 4), cursor_line ? "#########" : ".........");
-        }
-    }
-}
-
-TEST(BlinkPhase, AtThePcsRates) {
-    struct Case {
-        double ms;
-        web::BlinkPhase phase;
-    };
-    // The cursor changes every 133.3 ms, the characters every 266.7 ms.
-    const Case cases[] = {
-        {0, {true, true}},     {133, {true, true}},   {134, {true, false}},
-        {266, {true, false}},  {267, {false, true}},  {399, {false, true}},
-        {401, {false, false}}, {533, {false, false}}, {534, {true, true}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ms);
-        EXPECT_EQ(web::blink_phase(c.ms), c.phase);
-    }
-    EXPECT_NEAR(web::next_blink_change_ms(10), 133.333, 0.01);
-    EXPECT_NEAR(web::next_blink_change_ms(140), 266.667, 0.01);
 }
 
 }  // namespace
