@@ -66,18 +66,23 @@ const speaker = {
   },
 };
 
-// The canvas holds the PC's picture pixel for pixel; on the page it is shown at the
-// monitor's 4:3, as large as fits, and in whole device pixels per picture row where
-// possible so one-pixel lines stay even.
+// The canvas holds the PC's picture pixel for pixel; on the page it fills the monitor's
+// 4:3 tube as the window front end fills its window: the largest whole multiple of the
+// picture's width by three quarters of it, in device pixels, or below one the largest
+// 4:3 rectangle that fits. Nearest neighbour, so one-pixel lines stay whole pixels.
 function layout() {
   const ratio = window.devicePixelRatio || 1;
-  const room = document.getElementById("screen").clientWidth;
-  const availableWidth = Math.floor(room * ratio);
+  const availableWidth = Math.floor(document.getElementById("screen").clientWidth * ratio);
   const availableHeight = Math.floor(Math.max(200, window.innerHeight - 110) * ratio);
-  let height = Math.min(availableHeight, Math.floor((availableWidth * 3) / 4));
-  const rows = canvas.height;
-  if (height >= rows) height = Math.floor(height / rows) * rows;
-  const width = Math.round((height * 4) / 3);
+  const unitWidth = canvas.width;
+  const unitHeight = (canvas.width * 3) / 4;
+  const scale = Math.floor(Math.min(availableWidth / unitWidth, availableHeight / unitHeight));
+  let width = scale * unitWidth;
+  let height = scale * unitHeight;
+  if (scale < 1) {
+    width = Math.min(availableWidth, Math.floor((availableHeight * 4) / 3));
+    height = Math.floor((width * 3) / 4);
+  }
   canvas.style.width = `${width / ratio}px`;
   canvas.style.height = `${height / ratio}px`;
 }

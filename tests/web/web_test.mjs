@@ -269,13 +269,17 @@ test("a refused key sounds a 500 Hz square wave for about 100 ms", async () => {
   assertNoProblems(page);
 });
 
-test("on a HiDPI screen the picture keeps 4:3 and whole device pixels per row", async () => {
+test("on a HiDPI screen the picture is a whole multiple of the monitor's 4:3, in device pixels", async () => {
   const page = await openPage("", {deviceScaleFactor: 2});
   await expectScreen(page, "", "form-hidpi");
-  const [width, height] = await page.evaluate(`(() => { const r = document.getElementById("monitor").getBoundingClientRect();
+  const size = () => page.evaluate(`(() => { const r = document.getElementById("monitor").getBoundingClientRect();
       return [r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
-  assert.equal(height % 400, 0, `${height} device pixels high`);
-  assert.ok(Math.abs(width - (height * 4) / 3) <= 1, `${width} x ${height} is not 4:3`);
+  // 2400 x 2000 device pixels, less the page's margins and lines below the screen:
+  // three times 720 x 540, and three times 640 x 480.
+  assert.deepEqual(await size(), [2160, 1620], "the text screen");
+  await typeKeys(page, "1 Tab 1 F10");
+  await expectScreen(page, "1 Tab 1 F10", "magnitude-hidpi");
+  assert.deepEqual(await size(), [1920, 1440], "the 640 x 480 graphics screen");
   assertNoProblems(page);
 });
 
