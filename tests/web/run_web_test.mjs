@@ -11,5 +11,5 @@ if (!fs.existsSync(path.join(webDir, "filtresp.wasm"))) {
   process.exit(77);
 }
 const test = path.join(path.dirname(fileURLToPath(import.meta.url)), "web_test.mjs");
-const run = spawnSync(process.execPath, ["--test", "--test-reporter=spec", test], {stdio: "inherit"});
+const run = spawnSync(process.execPath, ["--test", test], {stdio: "inherit"});
 process.exit(run.status ?? 1);
