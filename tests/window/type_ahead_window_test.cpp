@@ -23,7 +23,8 @@ using vpc::terminal::testing::TempFolder;
 
 // The source picture where the window puts it: at its 4:3 place, black around it.
 bool shows(const Framebuffer& shot, const Framebuffer& source) {
-    const PictureRect place = fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
+    const PictureRect place =
+        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
     for (int y = 0; y < shot.height_px; ++y)
         for (int x = 0; x < shot.width_px; ++x) {
             const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
@@ -51,7 +52,8 @@ TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     const TempFolder folder;
     std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder.file("EGAVGA.BGI"));
     std::ofstream(folder.file("filter.txt")) << "1\n1\n";
-    const std::vector<std::string> variables = {"SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + folder.file("state")};
+    const std::vector<std::string> variables = {"SDL_AUDIODRIVER=dummy",
+                                                "XDG_STATE_HOME=" + folder.file("state")};
 
     struct Case {
         const char* name;
