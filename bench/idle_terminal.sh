@@ -49,4 +49,6 @@ measure "a bare ncursesw program in getch" "$(pid_in idle:bare)"
 measure "filtresp waiting on the form" "$program"
 tmux_ send-keys -t idle:0 1 Tab 1 F10
 wait_for idle:0 "[▀▄▌▐▖▗▘▝▚▞█]"
+# The plot's first poll waits its 50 ms once before the waits without a time limit.
+sleep 1
 measure "filtresp waiting on a plot" "$program"
