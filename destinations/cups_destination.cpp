@@ -3,7 +3,7 @@
 #include <string>
 
 #include "destinations/destinations.h"
-#include "printout/writers/shared_library.h"
+#include "platform/shared_library.h"
 
 namespace destinations {
 
@@ -15,7 +15,7 @@ int keep_waiting(http_t*, void*) { return 0; }
 // The functions of libcups used here, from the library opened when a queue is the
 // printer: only runs that print to CUPS load it.
 struct Cups {
-    printout::SharedLibrary library{"libcups.so.2"};
+    vpc::SharedLibrary library{"libcups.so.2"};
     decltype(::cupsServer)* cupsServer = library.function<decltype(::cupsServer)>("cupsServer");
     decltype(::httpConnect2)* httpConnect2 = library.function<decltype(::httpConnect2)>("httpConnect2");
     decltype(::ippPort)* ippPort = library.function<decltype(::ippPort)>("ippPort");

@@ -8,15 +8,57 @@
 
 #include "frontends/terminal/images.h"
 #include "platform/palette.h"
+#include "platform/shared_library.h"
 
 namespace vpc::terminal {
 
 namespace {
 
-struct ChafaDeleter {
-    void operator()(ChafaSymbolMap* map) const { chafa_symbol_map_unref(map); }
-    void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
-    void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+// chafa, and glib under it, is opened at the first symbol art: a run that shows only the
+// form, or images, never loads it.
+struct Chafa {
+    vpc::SharedLibrary library{"libchafa.so.0"};
+    decltype(::chafa_symbol_map_new)* chafa_symbol_map_new =
+        library.function<decltype(::chafa_symbol_map_new)>("chafa_symbol_map_new");
+    decltype(::chafa_symbol_map_unref)* chafa_symbol_map_unref =
+        library.function<decltype(::chafa_symbol_map_unref)>("chafa_symbol_map_unref");
+    decltype(::chafa_symbol_map_add_by_tags)* chafa_symbol_map_add_by_tags =
+        library.function<decltype(::chafa_symbol_map_add_by_tags)>("chafa_symbol_map_add_by_tags");
+    decltype(::chafa_symbol_map_remove_by_tags)* chafa_symbol_map_remove_by_tags =
+        library.function<decltype(::chafa_symbol_map_remove_by_tags)>("chafa_symbol_map_remove_by_tags");
+    decltype(::chafa_canvas_config_new)* chafa_canvas_config_new =
+        library.function<decltype(::chafa_canvas_config_new)>("chafa_canvas_config_new");
+    decltype(::chafa_canvas_config_unref)* chafa_canvas_config_unref =
+        library.function<decltype(::chafa_canvas_config_unref)>("chafa_canvas_config_unref");
+    decltype(::chafa_canvas_config_set_geometry)* chafa_canvas_config_set_geometry =
+        library.function<decltype(::chafa_canvas_config_set_geometry)>("chafa_canvas_config_set_geometry");
+    decltype(::chafa_canvas_config_set_canvas_mode)* chafa_canvas_config_set_canvas_mode =
+        library.function<decltype(::chafa_canvas_config_set_canvas_mode)>(
+            "chafa_canvas_config_set_canvas_mode");
+    decltype(::chafa_canvas_config_set_symbol_map)* chafa_canvas_config_set_symbol_map =
+        library.function<decltype(::chafa_canvas_config_set_symbol_map)>(
+            "chafa_canvas_config_set_symbol_map");
+    decltype(::chafa_canvas_config_set_dither_mode)* chafa_canvas_config_set_dither_mode =
+        library.function<decltype(::chafa_canvas_config_set_dither_mode)>(
+            "chafa_canvas_config_set_dither_mode");
+    decltype(::chafa_canvas_config_set_preprocessing_enabled)* chafa_canvas_config_set_preprocessing_enabled =
+        library.function<decltype(::chafa_canvas_config_set_preprocessing_enabled)>(
+            "chafa_canvas_config_set_preprocessing_enabled");
+    decltype(::chafa_canvas_config_set_work_factor)* chafa_canvas_config_set_work_factor =
+        library.function<decltype(::chafa_canvas_config_set_work_factor)>(
+            "chafa_canvas_config_set_work_factor");
+    decltype(::chafa_canvas_new)* chafa_canvas_new =
+        library.function<decltype(::chafa_canvas_new)>("chafa_canvas_new");
+    decltype(::chafa_canvas_unref)* chafa_canvas_unref =
+        library.function<decltype(::chafa_canvas_unref)>("chafa_canvas_unref");
+    decltype(::chafa_canvas_draw_all_pixels)* chafa_canvas_draw_all_pixels =
+        library.function<decltype(::chafa_canvas_draw_all_pixels)>("chafa_canvas_draw_all_pixels");
+    decltype(::chafa_canvas_get_char_at)* chafa_canvas_get_char_at =
+        library.function<decltype(::chafa_canvas_get_char_at)>("chafa_canvas_get_char_at");
+    decltype(::chafa_canvas_get_colors_at)* chafa_canvas_get_colors_at =
+        library.function<decltype(::chafa_canvas_get_colors_at)>("chafa_canvas_get_colors_at");
+    decltype(::chafa_set_n_threads)* chafa_set_n_threads =
+        library.function<decltype(::chafa_set_n_threads)>("chafa_set_n_threads");
 };
 
 constexpr int chafa_cell_px = 8;
@@ -60,32 +102,41 @@ ChafaSymbolTags tags_of(SymbolSet symbols) {
 // The symbol map and the canvas are made once for the symbol set and then only redrawn:
 // making a canvas costs as much as drawing one.
 struct SymbolArt::Canvas {
+    Chafa chafa;
     SymbolSet symbols = SymbolSet::unicode_blocks;
-    std::unique_ptr<ChafaSymbolMap, ChafaDeleter> map;
-    std::unique_ptr<ChafaCanvasConfig, ChafaDeleter> config;
-    std::unique_ptr<ChafaCanvas, ChafaDeleter> canvas;
+    ChafaSymbolMap* map = nullptr;
+    ChafaCanvasConfig* config = nullptr;
+    ChafaCanvas* canvas = nullptr;
     std::vector<std::uint8_t> rgba;
 
-    explicit Canvas(SymbolSet set)
-        : symbols(set), map(chafa_symbol_map_new()), config(chafa_canvas_config_new()) {
-        chafa_symbol_map_add_by_tags(map.get(), tags_of(symbols));
-        chafa_symbol_map_remove_by_tags(map.get(), CHAFA_SYMBOL_TAG_WIDE);
-        chafa_canvas_config_set_geometry(config.get(), batch_cells, 1);
-        chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_symbol_map(config.get(), map.get());
-        chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
+    explicit Canvas(SymbolSet set) : symbols(set) {
+        if (!chafa.library.error().empty()) return;
+        // chafa would otherwise start a pool of worker threads for a few hundred cells.
+        chafa.chafa_set_n_threads(1);
+        map = chafa.chafa_symbol_map_new();
+        chafa.chafa_symbol_map_add_by_tags(map, tags_of(symbols));
+        chafa.chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_WIDE);
+        config = chafa.chafa_canvas_config_new();
+        chafa.chafa_canvas_config_set_geometry(config, batch_cells, 1);
+        chafa.chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa.chafa_canvas_config_set_symbol_map(config, map);
+        chafa.chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
         // Preprocessing stretches contrast and would shift the PC's colours.
-        chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-        chafa_canvas_config_set_work_factor(config.get(), 1.0f);
-        canvas.reset(chafa_canvas_new(config.get()));
+        chafa.chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+        chafa.chafa_canvas_config_set_work_factor(config, 1.0f);
+        canvas = chafa.chafa_canvas_new(config);
         rgba.resize(static_cast<std::size_t>(batch_cells) * chafa_cell_px * chafa_cell_px * 4);
     }
+    ~Canvas() {
+        if (canvas != nullptr) chafa.chafa_canvas_unref(canvas);
+        if (config != nullptr) chafa.chafa_canvas_config_unref(config);
+        if (map != nullptr) chafa.chafa_symbol_map_unref(map);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 };
 
-SymbolArt::SymbolArt() {
-    // chafa would otherwise start a pool of worker threads for a few hundred cells.
-    chafa_set_n_threads(1);
-}
+SymbolArt::SymbolArt() = default;
 SymbolArt::~SymbolArt() = default;
 
 // With no dithering and no preprocessing chafa decides each cell from its own pixels, so
@@ -125,6 +176,7 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
     }
 
     if (!canvas_ || canvas_->symbols != symbols) canvas_ = std::make_unique<Canvas>(symbols);
+    if (canvas_->canvas == nullptr) return art;  // no chafa: nothing drawn
     std::vector<SymbolCell> drawn(patterns.size());
     constexpr int width = batch_cells * chafa_cell_px;
     for (std::size_t first = 0; first < patterns.size(); first += batch_cells) {
@@ -143,15 +195,15 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
                 pixel[3] = 0xFF;
             }
         }
-        chafa_canvas_draw_all_pixels(canvas_->canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                     canvas_->rgba.data(), width, chafa_cell_px, width * 4);
+        canvas_->chafa.chafa_canvas_draw_all_pixels(canvas_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
+                                                    canvas_->rgba.data(), width, chafa_cell_px, width * 4);
         for (std::size_t cell = 0; cell < count; ++cell) {
             gint foreground = 0;
             gint background = 0;
             const int x = static_cast<int>(cell);
-            chafa_canvas_get_colors_at(canvas_->canvas.get(), x, 0, &foreground, &background);
+            canvas_->chafa.chafa_canvas_get_colors_at(canvas_->canvas, x, 0, &foreground, &background);
             SymbolCell& out = drawn[first + cell];
-            out.ch = chafa_canvas_get_char_at(canvas_->canvas.get(), x, 0);
+            out.ch = canvas_->chafa.chafa_canvas_get_char_at(canvas_->canvas, x, 0);
             out.foreground = nearest_pc_colour(foreground);
             out.background = nearest_pc_colour(background);
             // chafa leaves whatever it had in the colour a cell does not show; one value

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/shared_library.h"
 #include "printout/writers/page_files.h"
-#include "printout/writers/shared_library.h"
 
 namespace printout {
 
@@ -30,7 +30,7 @@ std::uint8_t cairo_order(std::uint8_t byte) {
 
 // The functions of cairo used here, from the library opened at the first PDF.
 struct Cairo {
-    SharedLibrary library{"libcairo.so.2"};
+    vpc::SharedLibrary library{"libcairo.so.2"};
     decltype(::cairo_create)* cairo_create = library.function<decltype(::cairo_create)>("cairo_create");
     decltype(::cairo_destroy)* cairo_destroy = library.function<decltype(::cairo_destroy)>("cairo_destroy");
     decltype(::cairo_image_surface_create)* cairo_image_surface_create =

@@ -1,13 +1,14 @@
 #pragma once
 // A system library opened when it is first needed rather than linked: libcups and cairo
-// bring some forty libraries of their own (TLS, Kerberos, X11, fonts), whose loading
-// would cost every start of the program several milliseconds and megabytes though few
-// runs ever print to a queue or a PDF. The headers still give every type and signature.
+// bring some forty libraries of their own (TLS, Kerberos, X11, fonts), chafa brings
+// glib, and loading them would cost every start of the program milliseconds and
+// megabytes though few runs print to a queue or a PDF, and symbol art is one image kind
+// of three. The headers still give every type and signature.
 #include <dlfcn.h>
 
 #include <string>
 
-namespace printout {
+namespace vpc {
 
 class SharedLibrary {
 public:
@@ -45,4 +46,4 @@ private:
     std::string error_;
 };
 
-}  // namespace printout
+}  // namespace vpc
