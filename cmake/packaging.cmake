@@ -18,10 +18,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "filtresp developers <filtresp@example.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened at the first PDF and the first job to a CUPS queue rather than linked, so
-# dpkg-shlibdeps cannot see them: batch runs write PDF printouts, and cups: is one of
-# the printer's destinations. cairo_pdf_surface_set_metadata came with cairo 1.16.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16.0), libcups2")
+# Opened at the first PDF, the first job to a CUPS queue and the first symbol art rather
+# than linked, so dpkg-shlibdeps cannot see them: batch runs write PDF printouts, cups:
+# is one of the printer's destinations, symbol art the terminal's image of last resort.
+# cairo_pdf_surface_set_metadata came with cairo 1.16.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16.0), libcups2, libchafa0")
 # man finds the pages without it; the package works without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
