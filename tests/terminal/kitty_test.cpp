@@ -30,7 +30,7 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
         SCOPED_TRACE(c.name);
         // A server for each kitty: one ended at once can leave its server unusable.
         XDisplay server("1280x1024x24");
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start: " << server.state();
         const ProgramFolder program("TERM=\"$TERM\"");
         const std::string title = "filtresp-kitty-test-" + std::to_string(getpid()) + "-" + c.font_size;
         const BackgroundProcess kitty(

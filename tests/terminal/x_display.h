@@ -1,9 +1,6 @@
 #pragma once
 // An X server of a test's own, its clients under a time limit, and what a screenshot of
 // a terminal window shows of a plot.
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,32 +10,21 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/support/x_server.h"
 
 namespace vpc::terminal::testing {
 
 class XDisplay {
 public:
-    explicit XDisplay(const std::string& screen) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.emplace(
-            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-            std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1]);
-        close(fds[1]);
-        pollfd wait{fds[0], POLLIN, 0};
-        std::string number;
-        char c = 0;
-        while (poll(&wait, 1, patient_timeout_ms) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    const std::string& display() const { return display_; }
+    explicit XDisplay(const std::string& screen) : server_(screen) {}
+    const std::string& display() const { return server_.display(); }
+    std::string state() const { return server_.state(); }
 
     // Under a time limit: a client must not hang the test when the server does.
-    CommandResult x(std::vector<std::string> argv) const {
-        argv.insert(argv.begin(),
-                    {"timeout", "30", "env", "-i", "PATH=/usr/bin:/bin", "DISPLAY=" + display_});
-        return run(argv);
+    CommandResult x(const std::vector<std::string>& argv) const {
+        CommandResult result;
+        result.status = server_.run(argv, &result.output);
+        return result;
     }
 
     // The window with the title whose screenshot meets the condition, once there is one;
@@ -94,8 +80,7 @@ public:
     }
 
 private:
-    std::optional<BackgroundProcess> server_;
-    std::string display_;
+    test_support::XServer server_;
 };
 
 struct Rect {

@@ -1,8 +1,5 @@
 // The program in a real sixel terminal: xterm as a VT340 under Xvfb, driven with
 // xdotool, seen through a screenshot of its window.
-#include <poll.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,39 +8,12 @@
 
 #include "frontends/terminal/image_kind.h"
 #include "test_support.h"
+#include "tests/support/x_server.h"
 
 namespace vpc::terminal::testing {
 namespace {
 
-// An X server of the test's own on a free display.
-class XServer {
-public:
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                                 "-nolisten", "tcp"},
-                        std::vector<std::string>{"PATH=/usr/bin:/bin"}, fds[1], log_.file("Xvfb.log"));
-        close(fds[1]);
-        pollfd wait{fds[0], POLLIN, 0};
-        std::string number;
-        char c = 0;
-        while (poll(&wait, 1, patient_timeout_ms) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    const std::string& display() const { return display_; }
-    // For a failure's message: whether it still runs, and what it said.
-    std::string state() {
-        return display_ + (server_->ended() ? " ended" : " runs") +
-               ", said: " + read_file(log_.file("Xvfb.log"));
-    }
-
-private:
-    TempFolder log_;
-    std::optional<BackgroundProcess> server_;
-    std::string display_;
-};
+using test_support::XServer;
 
 class Xterm : public ::testing::Test {
 protected:
@@ -51,12 +21,14 @@ protected:
         for (const char* tool : {"Xvfb", "xterm", "xdotool", "import"})
             if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
         server_.emplace();
-        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start: " << server_->state();
     }
 
-    CommandResult x(std::vector<std::string> argv) {
-        argv.insert(argv.begin(), {"env", "-i", "PATH=/usr/bin:/bin", "DISPLAY=" + server_->display()});
-        return run(argv);
+    // Under a time limit: a client must not hang the test when the server does.
+    CommandResult x(const std::vector<std::string>& argv) {
+        CommandResult result;
+        result.status = server_->run(argv, &result.output);
+        return result;
     }
 
     // The magnitude plot of 1 / 1 in an xterm started with options, found in screenshots.

@@ -7,6 +7,7 @@
 
 #include "frontends/window/window_frontend.h"
 #include "platform/palette.h"
+#include "x_session.h"
 
 namespace vpc::window {
 namespace {
@@ -46,12 +47,7 @@ protected:
         int wrong = 0;
         for (int y = 0; y < surface->h && wrong < 5; ++y)
             for (int x = 0; x < surface->w && wrong < 5; ++x) {
-                const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
-                                    y < place.y_px + place.height_px;
-                const int expected =
-                    inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
-                                       nearest_source(y - place.y_px, place.height_px, source.height_px))
-                           : 0;
+                const int expected = testing::expected_colour(source, place, x, y);
                 if (colour_at(x, y) != expected) {
                     ++wrong;
                     ADD_FAILURE() << "at " << x << "," << y << ": " << colour_at(x, y) << " for " << expected;

@@ -21,23 +21,6 @@ using vpc::terminal::testing::program_exists;
 using vpc::terminal::testing::read_file;
 using vpc::terminal::testing::TempFolder;
 
-// The source picture where the window puts it: at its 4:3 place, black around it.
-bool shows(const Framebuffer& shot, const Framebuffer& source) {
-    const PictureRect place =
-        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
-    for (int y = 0; y < shot.height_px; ++y)
-        for (int x = 0; x < shot.width_px; ++x) {
-            const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
-                                y < place.y_px + place.height_px;
-            const int expected =
-                inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
-                                   nearest_source(y - place.y_px, place.height_px, source.height_px))
-                       : 0;
-            if (shot.at(x, y) != expected) return false;
-        }
-    return true;
-}
-
 TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -48,7 +31,7 @@ TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     const Framebuffer& plot = *scripted.final_dump->graphics;
 
     const XServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start: " << server.state();
     const TempFolder folder;
     std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI", folder.file("EGAVGA.BGI"));
     std::ofstream(folder.file("filter.txt")) << "1\n1\n";

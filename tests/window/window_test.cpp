@@ -59,24 +59,6 @@ Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on
     return nine;
 }
 
-// The source picture in a window of the screenshot's size: at its 4:3 place, black
-// around it.
-bool shows(const Framebuffer& shot, const Framebuffer& source) {
-    const PictureRect place =
-        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
-    for (int y = 0; y < shot.height_px; ++y)
-        for (int x = 0; x < shot.width_px; ++x) {
-            const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
-                                y < place.y_px + place.height_px;
-            const int expected =
-                inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
-                                   nearest_source(y - place.y_px, place.height_px, source.height_px))
-                       : 0;
-            if (shot.at(x, y) != expected) return false;
-        }
-    return true;
-}
-
 // The pictures a screen may show at any moment of its blink.
 std::vector<Framebuffer> pictures_of(const test_support::Dump& dump) {
     if (dump.graphics) return {*dump.graphics};
@@ -99,7 +81,7 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
         server_.emplace();
-        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start: " << server_->state();
         std::filesystem::copy_file(std::string(FILTRESP_BUILD_DIR) + "/EGAVGA.BGI",
                                    folder_.file("EGAVGA.BGI"));
     }

@@ -1,10 +1,7 @@
 #include "x_session.h"
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,86 +16,11 @@ namespace vpc::window::testing {
 
 namespace {
 
-std::vector<char*> c_strings(const std::vector<std::string>& words) {
-    std::vector<char*> pointers;
-    for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int out_fd,
-            const std::string& stderr_file = "/dev/null", const std::string& folder = "") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const auto args = c_strings(argv);
-    const auto env = c_strings(environment);
-    // The window front end blocks the signals it waits for; a child of a process that
-    // ran one must still end on SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
-}
+using test_support::spawn;
 
 void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
-
-XServer::XServer(const std::string& screen) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                  "-noreset"},
-                 {"PATH=/usr/bin:/bin"}, -1);
-    close(fds[1]);
-    pollfd wait{fds[0], POLLIN, 0};
-    std::string number;
-    char c = 0;
-    while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-}
-
-XServer::~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-int XServer::run(std::vector<std::string> argv, std::string* output) const {
-    int out[2] = {-1, -1};
-    if (output != nullptr && pipe(out) != 0) return -1;
-    const pid_t pid = spawn(argv, {"PATH=/usr/bin:/bin", "DISPLAY=" + display_}, out[1]);
-    if (out[1] >= 0) close(out[1]);
-    if (output != nullptr) {
-        char buffer[4096];
-        ssize_t count = 0;
-        while ((count = read(out[0], buffer, sizeof buffer)) > 0)
-            output->append(buffer, static_cast<std::size_t>(count));
-        close(out[0]);
-    }
-    if (pid <= 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 WindowManager::WindowManager(const XServer& server)
     : pid_(spawn({"evilwm"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display()}, -1)) {
@@ -172,6 +94,23 @@ std::optional<WindowProgram::Ending> WindowProgram::wait_for_end(int timeout_ms)
             sleep_ms(20);
     }
     return ending_;
+}
+
+int expected_colour(const Framebuffer& source, PictureRect place, int x, int y) {
+    const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
+                        y < place.y_px + place.height_px;
+    return inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
+                              nearest_source(y - place.y_px, place.height_px, source.height_px))
+                  : 0;
+}
+
+bool shows(const Framebuffer& shot, const Framebuffer& source) {
+    const PictureRect place =
+        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
+    for (int y = 0; y < shot.height_px; ++y)
+        for (int x = 0; x < shot.width_px; ++x)
+            if (shot.at(x, y) != expected_colour(source, place, x, y)) return false;
+    return true;
 }
 
 std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,

@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests need of X: a server of their own, the program in it as a
-// person starts it, its window found, seen and closed as a window manager would.
+// What the window tests need of X: the program in a server of their own as a person
+// starts it, its window found, seen and closed as a window manager would.
 #include <sys/types.h>
 
 #include <optional>
@@ -8,26 +8,12 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/monitor.h"
+#include "tests/support/x_server.h"
 
 namespace vpc::window::testing {
 
-// Xvfb on a free display number (it picks one and says which), ended with the object.
-// It never resets: a client started the moment the last one left must still connect.
-class XServer {
-public:
-    explicit XServer(const std::string& screen = "1024x768x24");
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    const std::string& display() const { return display_; }
-
-    // Runs an X client (xdotool, import) against this server; its exit status, or -1.
-    int run(std::vector<std::string> argv, std::string* output = nullptr) const;
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
+using XServer = test_support::XServer;
 
 // A window manager on the server (evilwm, small and of Debian's), ready once it has
 // said so on the root window; ended with the object.
@@ -71,6 +57,13 @@ private:
     std::string window_;
     std::optional<Ending> ending_;
 };
+
+// The colour the window shows at x, y when it puts source at place: the monitor's
+// picture scaled to its 4:3 place, black around it.
+int expected_colour(const Framebuffer& source, PictureRect place, int x, int y);
+
+// The screenshot shows source where the window puts it.
+bool shows(const Framebuffer& shot, const Framebuffer& source);
 
 // The window as a picture of PC colour numbers; empty when a pixel is not one of them.
 std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,
