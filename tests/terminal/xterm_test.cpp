@@ -9,6 +9,7 @@
 #include "frontends/terminal/image_kind.h"
 #include "test_support.h"
 #include "tests/support/x_server.h"
+#include "x_display.h"
 
 namespace vpc::terminal::testing {
 namespace {
@@ -36,58 +37,6 @@ protected:
 
     std::optional<XServer> server_;
 };
-
-struct Rect {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
-bool white(const RgbImage& image, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 3;
-    return image.rgb[i] > 200 && image.rgb[i + 1] > 200 && image.rgb[i + 2] > 200;
-}
-
-int blue_pixels(const RgbImage& image) {
-    int count = 0;
-    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
-        count += image.rgb[i] < 100 && image.rgb[i + 1] < 100 && image.rgb[i + 2] > 150 ? 1 : 0;
-    return count;
-}
-
-// Rows (or columns) of the area holding a white run of at least min_run pixels.
-std::vector<int> long_runs(const RgbImage& image, const Rect& area, int min_run, bool horizontal) {
-    std::vector<int> found;
-    const int lines = horizontal ? area.height : area.width;
-    const int length = horizontal ? area.width : area.height;
-    for (int line = 0; line < lines; ++line) {
-        int run = 0, longest = 0;
-        for (int i = 0; i < length; ++i) {
-            const bool lit = horizontal ? white(image, area.left + i, area.top + line)
-                                        : white(image, area.left + line, area.top + i);
-            run = lit ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        if (longest >= min_run) found.push_back(line);
-    }
-    return found;
-}
-
-std::string listed(const std::vector<int>& numbers) {
-    std::string text;
-    for (const int n : numbers) text += std::to_string(n) + " ";
-    return text;
-}
-
-// Each expected place has a line within a pixel, and there are no other lines.
-void expect_lines_at(const std::vector<int>& found, const std::vector<double>& expected, const char* what) {
-    for (const double place : expected)
-        EXPECT_TRUE(
-            std::any_of(found.begin(), found.end(), [&](int line) { return std::abs(line - place) <= 1.0; }))
-            << what << " near " << place << "; lines at " << listed(found);
-    for (const int line : found)
-        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
-                                [&](double place) { return std::abs(line - place) <= 1.0; }))
-            << what << ": an unexpected line at " << line;
-}
 
 // xterm draws sixel only as a VT340, and then lists it: started so, or told by its
 // resource. As it starts by default it is a VT420 and draws none.
