@@ -7,7 +7,7 @@
 #include "bench/graphics_machine.h"
 #include "bench/trig_baseline.h"
 #include "platform/graphics.h"
-#include "plot/plot.h"
+#include "program/plot/plot.h"
 
 namespace {
 

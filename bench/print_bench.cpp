@@ -13,7 +13,7 @@
 
 #include "bench/graphics_machine.h"
 #include "platform/graphics.h"
-#include "print/laserjet.h"
+#include "program/print/laserjet.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "bench/graphics_machine.h"
-#include "destinations/destinations.h"
 #include "platform/graphics.h"
-#include "print/laserjet.h"
-#include "printout/printout.h"
-#include "printout/writers/page_files.h"
+#include "printing/destinations/destinations.h"
+#include "printing/paper/printout.h"
+#include "printing/writers/page_files.h"
+#include "program/print/laserjet.h"
 
 namespace {
 

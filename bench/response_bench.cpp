@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/trig_baseline.h"
-#include "response/response.h"
+#include "program/response/response.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 
 #include "bench/graphics_machine.h"
 #include "frontends/terminal/curses_screen.h"
-#include "frontends/terminal/image_kind.h"
-#include "frontends/terminal/images.h"
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/image_kind.h"
+#include "frontends/tty/tty_io.h"
+#include "pictures/images.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
-#include "plot/plot.h"
-#include "textui/form.h"
+#include "program/plot/plot.h"
+#include "program/textui/form.h"
 
 namespace {
 

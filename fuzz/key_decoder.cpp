@@ -3,7 +3,7 @@
 // it holds over from one read to the next stays small.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/tty/key_decoder.h"
 #include "fuzz_check.h"
 
 using vpc::terminal::KeyDecoder;

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "printout/pcl_decoder.h"
-#include "printout/printout.h"
+#include "printing/paper/pcl_decoder.h"
+#include "printing/paper/printout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view stream(reinterpret_cast<const char*>(data), size);

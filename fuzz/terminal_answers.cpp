@@ -3,9 +3,9 @@
 // image kind and where the picture goes, which must stay within a real screen.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "frontends/terminal/image_kind.h"
-#include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/screen_limits.h"
+#include "frontends/tty/image_kind.h"
+#include "frontends/tty/key_decoder.h"
+#include "frontends/tty/screen_limits.h"
 #include "fuzz_check.h"
 
 using namespace vpc::terminal;

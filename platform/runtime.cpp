@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/float_chars.h"
+#include "host/float_chars.h"
 #include "platform/internal/format.h"
 #include "platform/machine.h"
 

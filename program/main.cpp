@@ -4,11 +4,11 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
-#include "plot/plot.h"
-#include "print/laserjet.h"
 #include "program/filtresp.h"
-#include "textui/form.h"
-#include "textui/primitives.h"
+#include "program/plot/plot.h"
+#include "program/print/laserjet.h"
+#include "program/textui/form.h"
+#include "program/textui/primitives.h"
 
 namespace {
 

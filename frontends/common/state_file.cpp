@@ -9,7 +9,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/fd_io.h"
+#include "host/fd_io.h"
 
 namespace frontend_common {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "frontends/terminal/images.h"
+#include "pictures/images.h"
 
 namespace printout_viewer {
 

@@ -4,9 +4,9 @@
 // bytes to write come back; the terminal's size and kind are arguments.
 #include <string>
 
-#include "frontends/terminal/image_kind.h"
+#include "frontends/tty/image_kind.h"
 #include "platform/display.h"
-#include "printout/printout.h"
+#include "printing/paper/printout.h"
 
 namespace printout_viewer {
 

@@ -14,11 +14,11 @@
 #include "frontends/common/build_info.h"
 #include "frontends/printout/page_view.h"
 #include "frontends/printout/viewer.h"
-#include "frontends/terminal/image_kind.h"
-#include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/tty_io.h"
-#include "platform/fd_io.h"
-#include "printout/writers/page_files.h"
+#include "frontends/tty/image_kind.h"
+#include "frontends/tty/key_decoder.h"
+#include "frontends/tty/tty_io.h"
+#include "host/fd_io.h"
+#include "printing/writers/page_files.h"
 
 namespace printout_viewer {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "frontends/script/png_image.h"
-#include "printout/printout.h"
-#include "printout/writers/page_files.h"
+#include "printing/paper/printout.h"
+#include "printing/writers/page_files.h"
 
 namespace script {
 namespace {

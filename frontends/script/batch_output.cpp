@@ -6,7 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "platform/runtime.h"
-#include "response/response.h"
+#include "program/response/response.h"
 
 namespace script {
 namespace {

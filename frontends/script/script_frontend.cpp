@@ -11,8 +11,8 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
-#include "platform/fd_io.h"
-#include "platform/text_picture.h"
+#include "host/fd_io.h"
+#include "pictures/text_picture.h"
 
 namespace script {
 namespace {

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "destinations/destinations.h"
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
 #include "frontends/script/script_frontend.h"
 #include "platform/machine.h"
+#include "printing/destinations/destinations.h"
 
 namespace script {
 namespace {

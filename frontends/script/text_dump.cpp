@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "host/fd_io.h"
 #include "platform/cp437.h"
-#include "platform/fd_io.h"
 
 namespace script {
 using vpc::append_number;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/tty_io.h"
 #include "platform/cp437.h"
 #include "platform/fonts.h"
 

@@ -10,7 +10,7 @@
 
 #include "frontends/terminal/cell_writer.h"
 #include "frontends/terminal/colours.h"
-#include "frontends/terminal/images.h"
+#include "pictures/images.h"
 #include "platform/console_device.h"
 
 struct screen;

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "destinations/destinations.h"
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
-#include "frontends/terminal/image_kind.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
+#include "frontends/tty/image_kind.h"
 #include "platform/machine.h"
+#include "printing/destinations/destinations.h"
 #include "program/filtresp.h"
 
 namespace {

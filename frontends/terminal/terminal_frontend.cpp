@@ -8,8 +8,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "frontends/terminal/images.h"
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/tty_io.h"
+#include "pictures/images.h"
 
 namespace vpc::terminal {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frontends/terminal/curses_screen.h"
-#include "frontends/terminal/image_kind.h"
-#include "frontends/terminal/images.h"
-#include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal_session.h"
+#include "frontends/tty/image_kind.h"
+#include "frontends/tty/key_decoder.h"
+#include "pictures/images.h"
 #include "platform/frontend.h"
 #include "platform/settings.h"
 

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/tty_io.h"
 
 // Last: term.h defines every terminfo capability's name as a macro.
 #include <curses.h>

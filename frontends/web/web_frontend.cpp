@@ -9,7 +9,7 @@
 
 #include "frontends/web/dom_keys.h"
 #include "platform/palette.h"
-#include "printout/printout.h"
+#include "printing/paper/printout.h"
 
 // The page's side of each call is in page.js (a Run, handed to the module as Module.page).
 // The bodies are JavaScript, which the C++ layout must leave alone.

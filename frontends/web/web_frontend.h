@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pictures/text_picture.h"
 #include "platform/frontend.h"
 #include "platform/printer_device.h"
-#include "platform/text_picture.h"
 
 namespace web {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "destinations/destinations.h"
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/window_frontend.h"
 #include "platform/machine.h"
+#include "printing/destinations/destinations.h"
 #include "program/filtresp.h"
 
 namespace {

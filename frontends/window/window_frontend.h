@@ -11,10 +11,10 @@
 
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/speaker_stream.h"
+#include "pictures/monitor.h"
+#include "pictures/text_picture.h"
 #include "platform/frontend.h"
-#include "platform/monitor.h"
 #include "platform/printer_device.h"
-#include "platform/text_picture.h"
 
 namespace vpc::window {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/float_chars.h"
+#include "host/float_chars.h"
 
 namespace vpc::internal {
 

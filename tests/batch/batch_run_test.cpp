@@ -8,7 +8,7 @@
 #include <map>
 
 #include "frontends/script/png_image.h"
-#include "printout/printout.h"
+#include "printing/paper/printout.h"
 #include "tests/batch/batch_support.h"
 #include "tests/support/reference_csv.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printout/pcl_decoder.h"
+#include "printing/paper/pcl_decoder.h"
 #include "tests/support/graphics_rig.h"
 #include "tests/support/run_program.h"
 

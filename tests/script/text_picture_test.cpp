@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "pictures/text_picture.h"
 #include "platform/fonts.h"
-#include "platform/text_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/image_kind.h"
+#include "frontends/tty/image_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/images.h"
+#include "pictures/images.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/tty/key_decoder.h"
 
 #include "test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frontends/terminal/image_kind.h"
+#include "frontends/tty/image_kind.h"
 #include "platform/palette.h"
 #include "test_support.h"
 #include "x_display.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/tty_io.h"
 #include "test_support.h"
 
 namespace vpc::terminal::testing {

@@ -1,4 +1,4 @@
-#include "frontends/terminal/tty_io.h"
+#include "frontends/tty/tty_io.h"
 
 #include <pty.h>
 #include <sys/ioctl.h>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "frontends/terminal/image_kind.h"
+#include "frontends/tty/image_kind.h"
 #include "test_support.h"
 #include "tests/support/x_server.h"
 #include "x_display.h"

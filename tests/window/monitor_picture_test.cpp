@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "pictures/monitor.h"
+#include "pictures/text_picture.h"
 #include "platform/fonts.h"
-#include "platform/monitor.h"
-#include "platform/text_picture.h"
 
 namespace vpc {
 namespace {

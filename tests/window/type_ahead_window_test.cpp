@@ -11,7 +11,7 @@
 
 #include "../support/run_program.h"
 #include "../terminal/test_support.h"
-#include "platform/monitor.h"
+#include "pictures/monitor.h"
 #include "x_session.h"
 
 namespace vpc::window::testing {

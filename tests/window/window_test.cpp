@@ -16,8 +16,8 @@
 #include "../support/run_program.h"
 #include "../terminal/test_support.h"
 #include "frontends/script/png_image.h"
-#include "platform/monitor.h"
-#include "platform/text_picture.h"
+#include "pictures/monitor.h"
+#include "pictures/text_picture.h"
 #include "x_session.h"
 
 namespace vpc::window::testing {

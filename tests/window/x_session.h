@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pictures/monitor.h"
 #include "platform/display.h"
-#include "platform/monitor.h"
 #include "tests/support/x_server.h"
 
 namespace vpc::window::testing {

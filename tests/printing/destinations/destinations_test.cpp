@@ -1,0 +1,284 @@
+// Every kind of destination against the real thing: a CUPS scheduler of the test's own,
+// a listener on a loopback port, commands run by the shell, PDF and PNG files read back
+// by independent readers. A job arrives whole, byte for byte; one that cannot is kept
+// whole in prn-undelivered.pcl and named in one line on standard error; the exit status
+// is the program's own either way.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontends/script/png_image.h"
+#include "printing/paper/printout.h"
+#include "tests/printing/destinations/cups_daemon.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using test_support::ProgramRun;
+using test_support::RunOptions;
+
+constexpr const char* one_printout = "1 Tab 1 F10 F1 Enter";  // the magnitude plot
+constexpr const char* two_printouts = "1 Tab 1 F10 F1 F1";    // and the phase plot
+
+ProgramRun run(const char* keys, vpc::Environment environment,
+               const std::string& read_back = "prn-undelivered.pcl") {
+    RunOptions options;
+    options.keys = keys;
+    environment.emplace("PATH", "/usr/bin:/bin");
+    options.environment = std::move(environment);
+    options.printer_file = read_back;
+    return test_support::run_program(options);
+}
+
+// What the program sends to a plain file for each plot: the jobs every destination
+// must receive.
+struct Jobs {
+    std::string magnitude;
+    std::string phase;
+};
+const Jobs& reference_jobs() {
+    static const Jobs jobs = [] {
+        const ProgramRun one = run(one_printout, {}, "prn.pcl");
+        const ProgramRun two = run(two_printouts, {}, "prn.pcl");
+        return Jobs{one.printer, two.printer.substr(std::min(one.printer.size(), two.printer.size()))};
+    }();
+    return jobs;
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The program ended as it always does, every job kept, and the one line says so.
+void expect_kept(const ProgramRun& r, const std::string& where, const std::string& reason) {
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.printer, reference_jobs().magnitude + reference_jobs().phase) << "both jobs kept whole";
+    const std::string line = "filtresp-script: 2 printouts did not reach " + where + " (";
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; kept in /"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(Cups, AJobPrintedToARawQueueArrivesByteForByte) {
+    const printing_test::CupsDaemon cups;
+    if (!cups.started())
+        GTEST_SKIP() << "cupsd cannot start here, so CUPS printing is not tested: " << cups.error();
+    struct Case {
+        const char* name;
+        const char* printer;
+    };
+    for (const Case& c : {Case{"the queue by name", "cups:raw"}, Case{"the default queue", "cups:"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(cups.output());
+        const ProgramRun r =
+            run(one_printout, {{"FILTRESP_PRINTER", c.printer}, {"CUPS_SERVER", cups.socket()}});
+        EXPECT_EQ(r.exit_status, 0) << r.summary();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.printer, "") << "nothing kept back";
+        const std::string& job = reference_jobs().magnitude;
+        ASSERT_GT(job.size(), 40000u);
+        EXPECT_TRUE(cups.wait_for_output(job.size(), 30000) == job) << "the device file differs from the job";
+    }
+}
+
+TEST(Cups, AMissingQueueOrServerKeepsTheJobs) {
+    const printing_test::CupsDaemon cups;
+    if (!cups.started())
+        GTEST_SKIP() << "cupsd cannot start here, so CUPS printing is not tested: " << cups.error();
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", "cups:nosuch"}, {"CUPS_SERVER", cups.socket()}}),
+                "CUPS queue nosuch", "CUPS has no queue nosuch");
+    expect_kept(
+        run(two_printouts, {{"FILTRESP_PRINTER", "cups:raw"}, {"CUPS_SERVER", "/nonexistent/cups.sock"}}),
+        "CUPS queue raw", "cannot reach the CUPS server /nonexistent/cups.sock");
+}
+
+// A printer's raw port on the loopback: each connection's bytes, once the peer closes.
+class Listener {
+public:
+    enum class Mode { reads, never_reads };
+    explicit Listener(Mode mode) : mode_(mode) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            std::abort();
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~Listener() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+    std::vector<std::string> connections() {
+        const std::lock_guard lock(mutex_);
+        return connections_;
+    }
+
+private:
+    void serve() {
+        std::vector<int> held;
+        while (!stop_) {
+            pollfd in{fd_, POLLIN, 0};
+            if (::poll(&in, 1, 50) <= 0) continue;
+            const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0) continue;
+            if (mode_ == Mode::never_reads) {
+                held.push_back(peer);
+                continue;
+            }
+            std::string bytes;
+            char chunk[65536];
+            for (ssize_t n; (n = ::read(peer, chunk, sizeof chunk)) != 0;)
+                if (n > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+            ::close(peer);
+            const std::lock_guard lock(mutex_);
+            connections_.push_back(std::move(bytes));
+        }
+        for (const int peer : held) ::close(peer);
+    }
+
+    Mode mode_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> connections_;
+};
+
+TEST(Socket, OneConnectionAJobAndTheBytesEqual) {
+    Listener printer(Listener::Mode::reads);
+    const ProgramRun r =
+        run(two_printouts, {{"FILTRESP_PRINTER", "socket://127.0.0.1:" + std::to_string(printer.port())}});
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(r.err, "");
+    const auto connections = printer.connections();
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_TRUE(connections[0] == reference_jobs().magnitude);
+    EXPECT_TRUE(connections[1] == reference_jobs().phase);
+}
+
+TEST(Socket, ARefusedConnectionAndAPrinterThatNeverReadsKeepTheJobs) {
+    int free_port = 0;
+    {
+        Listener gone(Listener::Mode::reads);
+        free_port = gone.port();
+    }
+    const std::string refused = "socket://127.0.0.1:" + std::to_string(free_port);
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", refused}}), refused, "Connection refused");
+
+    Listener stuck(Listener::Mode::never_reads);
+    const std::string never = "socket://127.0.0.1:" + std::to_string(stuck.port());
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", never}, {"FILTRESP_PRINTER_TIMEOUT", "1"}}), never,
+                "the printer did not take the whole job within 1 s");
+}
+
+TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
+    test_support::ScratchFolder folder("printing-command");
+    const std::string out = (folder.path() / "jobs.pcl").string();
+    const ProgramRun r = run(two_printouts, {{"FILTRESP_PRINTER", "|cat >> '" + out + "'"}});
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_whole(out) == reference_jobs().magnitude + reference_jobs().phase);
+
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a failing command, its words", "|cat > /dev/null; echo 'lpr: no such printer' >&2; exit 3",
+         "the command ended with status 3: lpr: no such printer"},
+        {"a command killed by a signal", "|kill -9 $$", "the command "},
+        {"a command that closes its input at once", "|exec 0<&-; sleep 0.2", "bytes of the job unread"},
+        {"a command that is not there", "|no-such-command-here", "status 127: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", c.command}}), c.command, c.reason);
+    }
+    expect_kept(run(two_printouts,
+                    {{"FILTRESP_PRINTER", "|cat > /dev/null; sleep 30"}, {"FILTRESP_PRINTER_TIMEOUT", "1"}}),
+                "|cat > /dev/null; sleep 30", "the command did not end within 1 s and was stopped");
+}
+
+std::vector<printout::Bitmap> reference_pages() {
+    std::vector<printout::Bitmap> pages;
+    for (const std::string* job : {&reference_jobs().magnitude, &reference_jobs().phase}) {
+        printout::Rendered rendered = printout::render(*job);
+        EXPECT_TRUE(rendered.ok() && rendered.pages.size() == 1) << rendered.error;
+        if (!rendered.pages.empty()) pages.push_back(std::move(rendered.pages[0].bitmap));
+    }
+    return pages;
+}
+
+TEST(PdfAndPng, APageAJobInAPdfOrInPngFilesNumberedOnFromThoseThere) {
+    test_support::ScratchFolder folder("printing-pages");
+    const auto pages = reference_pages();
+    ASSERT_EQ(pages.size(), 2u);
+
+    const std::string pdf = (folder.path() / "plots.pdf").string();
+    std::ofstream(pdf) << "an earlier run's file";
+    ProgramRun r = run(two_printouts, {{"FILTRESP_PRINTER", "pdf:" + pdf}});
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(r.err, "");
+    const std::string raster =
+        "pdftoppm -r 100 -mono '" + pdf + "' '" + (folder.path() / "page").string() + "'";
+    ASSERT_EQ(std::system(raster.c_str()), 0);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("PDF page " + std::to_string(page));
+        const std::string pbm = read_whole(folder.path() / ("page-" + std::to_string(page) + ".pbm"));
+        const std::string header = "P4\n850 1100\n";
+        ASSERT_EQ(pbm.substr(0, header.size()), header);
+        EXPECT_TRUE(pbm.substr(header.size()) ==
+                    std::string(pages[page - 1].dots.begin(), pages[page - 1].dots.end()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "page-3.pbm"));
+
+    const auto png_dir = folder.path() / "pngs";
+    std::filesystem::create_directory(png_dir);
+    std::ofstream(png_dir / "printout-3.png") << "an earlier run's page";
+    r = run(two_printouts, {{"FILTRESP_PRINTER", "png:" + png_dir.string()}});
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_whole(png_dir / "printout-3.png"), "an earlier run's page");
+    for (int page = 0; page < 2; ++page) {
+        const auto back = script::read_png(png_dir / ("printout-" + std::to_string(page + 4) + ".png"));
+        ASSERT_TRUE(back) << "printout-" << page + 4 << ".png";
+        ASSERT_EQ(back->width_px, 850);
+        for (int y = 0; y < back->height_px; y += 1)
+            for (int x = 0; x < back->width_px; ++x)
+                ASSERT_EQ(back->at(x, y) == 0, pages[page].at(x, y)) << x << "," << y;
+    }
+}
+
+TEST(PdfAndPng, AFolderThatIsNotThereKeepsTheJobs) {
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", "pdf:/nonexistent/plots.pdf"}}),
+                "/nonexistent/plots.pdf", "cannot write in /nonexistent");
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", "png:/nonexistent"}}), "/nonexistent/",
+                "the folder /nonexistent does not exist");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// filtresp-printout run as a person runs it, on a printout the program made.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "frontends/script/png_image.h"
+#include "printing/paper/printout.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+struct ViewerRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    // Runs the viewer in the scratch folder with an environment of the given words.
+    ViewerRun view(const std::string& arguments, const std::string& environment = "") {
+        const std::string command = "cd '" + folder_.path().string() + "' && env -i " + environment + " '" +
+                                    FILTRESP_BUILD_DIR "/filtresp-printout' " + arguments + " > out 2> err";
+        ViewerRun run;
+        const int status = std::system(command.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = read_whole(folder_.path() / "out");
+        run.err = read_whole(folder_.path() / "err");
+        return run;
+    }
+
+    // The program's two printouts, the magnitude and the phase plot.
+    std::string printout() {
+        test_support::RunOptions options;
+        options.keys = "1 Tab 1 F10 F1 F1";
+        const test_support::ProgramRun r = test_support::run_program(options);
+        EXPECT_EQ(r.exit_status, 0) << r.summary();
+        std::ofstream(folder_.path() / "prn.pcl", std::ios::binary) << r.printer;
+        return r.printer;
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
+    }
+
+    test_support::ScratchFolder folder_{"viewer"};
+};
+
+TEST_F(Viewer, CommandLineOutcomes) {
+    write("junk.pcl", "\033E\033*b99W\x80");
+    write("text.pcl", "\033Ehello\f");
+    std::filesystem::create_directory(folder_.path() / "a-folder");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string environment;
+        int status;
+        std::string out_starts;
+        std::string err_has;
+    };
+    const Case cases[] = {
+        {"help", "--help", "", 0, "usage: filtresp-printout [--png DIR] [--pdf FILE] PRINTOUT\n", ""},
+        {"version", "--version", "", 0, "filtresp-printout ", ""},
+        {"no file", "", "", 2, "", "filtresp-printout: name the printout file ("},
+        {"two files", "a b", "", 2, "", "filtresp-printout: name one printout file ("},
+        {"unknown option", "--bogus prn.pcl", "", 2, "",
+         "filtresp-printout: unknown argument '--bogus' (filtresp-printout --help lists the options)\n"},
+        {"--png without its folder", "prn.pcl --png", "", 2, "", "--png needs a value ("},
+        {"--png into a missing folder", "--png nowhere prn.pcl", "", 2, "",
+         "--png nowhere: no such folder ("},
+        {"a wrong image setting", "prn.pcl", "FILTRESP_IMAGE=pictures", 2, "", "FILTRESP_IMAGE"},
+        {"a file that is not there", "missing.pcl", "", 1, "",
+         "filtresp-printout: cannot read missing.pcl\n"},
+        {"a folder", "a-folder", "", 1, "", "filtresp-printout: cannot read a-folder\n"},
+        {"a job cut short: an error at its offset", "junk.pcl", "FILTRESP_IMAGE=symbols", 1, "",
+         "junk.pcl: transfer of 99 bytes with 1 left at byte 2\n"},
+        {"text is skipped with a note", "text.pcl", "FILTRESP_IMAGE=symbols", 0, "page 1 of 1 (75 dpi)\n",
+         "filtresp-printout: text.pcl: byte 2: text is not drawn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewerRun r = view(c.arguments, c.environment);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts);
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Viewer, ShowsEachPageAsSymbolsOrAsASixelImage) {
+    printout();
+    const ViewerRun symbols = view("prn.pcl", "FILTRESP_IMAGE=symbols");
+    ASSERT_EQ(symbols.status, 0) << symbols.err;
+    EXPECT_EQ(symbols.err, "");
+    EXPECT_EQ(symbols.out.rfind("page 1 of 2 (100 dpi)\n", 0), 0u);
+    EXPECT_NE(symbols.out.find("page 2 of 2 (100 dpi)\n"), std::string::npos);
+    EXPECT_NE(symbols.out.find("\xe2\x96\x80"), std::string::npos) << "upper half blocks of the frame";
+
+    const ViewerRun sixel = view("prn.pcl", "FILTRESP_IMAGE=sixel");
+    ASSERT_EQ(sixel.status, 0) << sixel.err;
+    std::size_t images = 0;
+    for (std::size_t at = 0; (at = sixel.out.find("\x1bP", at)) != std::string::npos; ++at) ++images;
+    EXPECT_EQ(images, 2u);
+}
+
+TEST_F(Viewer, WritesThePagesAsPngFilesAndOnePdf) {
+    const std::string bytes = printout();
+    const printout::Rendered rendered = printout::render(bytes);
+    ASSERT_EQ(rendered.pages.size(), 2u);
+    std::filesystem::create_directory(folder_.path() / "pages");
+    write("pages/printout-1.png", "an earlier page");
+    const ViewerRun r = view("--png pages --pdf plots.pdf prn.pcl");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_whole(folder_.path() / "pages/printout-1.png"), "an earlier page");
+    for (int page = 0; page < 2; ++page) {
+        const auto png =
+            script::read_png(folder_.path() / "pages" / ("printout-" + std::to_string(page + 2) + ".png"));
+        ASSERT_TRUE(png);
+        for (int y = 0; y < png->height_px; ++y)
+            for (int x = 0; x < png->width_px; ++x)
+                ASSERT_EQ(png->at(x, y) == 0, rendered.pages[page].bitmap.at(x, y)) << x << "," << y;
+    }
+    const std::string info = "pdfinfo '" + (folder_.path() / "plots.pdf").string() + "' > '" +
+                             (folder_.path() / "info").string() + "'";
+    ASSERT_EQ(std::system(info.c_str()), 0);
+    EXPECT_NE(read_whole(folder_.path() / "info").find("Pages:           2\n"), std::string::npos);
+}
+
+}  // namespace
