@@ -59,7 +59,7 @@ private:
     }
 
     std::filesystem::path folder_;
-    script::ScriptFrontend frontend_;
+    frontends::script::ScriptFrontend frontend_;
     vpc::Machine machine_;
     vpc::MachineScope scope_;
 };

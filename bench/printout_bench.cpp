@@ -45,21 +45,21 @@ const std::string& plot_job() {
     return job;
 }
 
-const printout::Bitmap& plot_page() {
-    static const printout::Bitmap page = printout::render(plot_job()).pages.at(0).bitmap;
+const printing::Bitmap& plot_page() {
+    static const printing::Bitmap page = printing::render(plot_job()).pages.at(0).bitmap;
     return page;
 }
 
 // The renderer alone, the share of both file kinds below.
 void BM_render_job(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(printout::render(plot_job()));
+    for (auto _ : state) benchmark::DoNotOptimize(printing::render(plot_job()));
 }
 BENCHMARK(BM_render_job)->Unit(benchmark::kMillisecond);
 
 void BM_job_to_png(benchmark::State& state) {
     for (auto _ : state) {
-        const printout::Rendered rendered = printout::render(plot_job());
-        benchmark::DoNotOptimize(printout::page_png(rendered.pages.front().bitmap));
+        const printing::Rendered rendered = printing::render(plot_job());
+        benchmark::DoNotOptimize(printing::page_png(rendered.pages.front().bitmap));
     }
 }
 BENCHMARK(BM_job_to_png)->Unit(benchmark::kMillisecond);
@@ -71,7 +71,7 @@ void append_png(png_structp png, png_bytep data, png_size_t length) {
 // The baseline: the rendered bitmap handed to libpng as it lies, no rendering, no
 // inversion into a copy.
 void BM_baseline_libpng_same_bitmap(benchmark::State& state) {
-    const printout::Bitmap& page = plot_page();
+    const printing::Bitmap& page = plot_page();
     for (auto _ : state) {
         std::string bytes;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -93,8 +93,8 @@ BENCHMARK(BM_baseline_libpng_same_bitmap)->Unit(benchmark::kMillisecond);
 
 void BM_job_to_pdf(benchmark::State& state) {
     for (auto _ : state) {
-        const printout::Rendered rendered = printout::render(plot_job());
-        benchmark::DoNotOptimize(printout::pages_pdf({&rendered.pages.front().bitmap}));
+        const printing::Rendered rendered = printing::render(plot_job());
+        benchmark::DoNotOptimize(printing::pages_pdf({&rendered.pages.front().bitmap}));
     }
 }
 BENCHMARK(BM_job_to_pdf)->Unit(benchmark::kMillisecond);
@@ -107,7 +107,7 @@ cairo_status_t append_pdf(void* closure, const unsigned char* data, unsigned int
 // The baseline: an image surface already holding the page, painted as one image on one
 // PDF page by cairo.
 void BM_baseline_cairo_same_bitmap_as_image_page(benchmark::State& state) {
-    const printout::Bitmap& page = plot_page();
+    const printing::Bitmap& page = plot_page();
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A1, page.width_px, page.height_px);
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
@@ -182,7 +182,7 @@ void BM_job_over_loopback_socket(benchmark::State& state) {
     setting.kind = vpc::PrinterKind::socket;
     setting.target = "127.0.0.1";
     setting.port = static_cast<std::uint16_t>(printer.port());
-    const auto destination = destinations::make_destination(setting);
+    const auto destination = printing::make_destination(setting);
     for (auto _ : state)
         if (!destination->deliver(plot_job()).delivered) state.SkipWithError("the loopback printer refused");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plot_job().size()));

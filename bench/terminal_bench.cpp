@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace vpc::terminal;
+using namespace frontends::terminal;
 
 constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
 constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
@@ -44,7 +44,7 @@ struct Screens {
 
         // The headless front end hands the form one F10, so coeff_box returns with the
         // form on the screen; its machine is installed over the plot's for its scope.
-        script::ScriptFrontend frontend({{0, 68}}, rig.folder());
+        frontends::script::ScriptFrontend frontend({{0, 68}}, rig.folder());
         vpc::Machine machine(frontend, vpc::Settings{});
         const vpc::MachineScope scope(machine);
         textmode(3);
@@ -119,7 +119,7 @@ void BM_baseline_write_4000_bytes(benchmark::State& state) {
     Terminal terminal;
     const std::string cells(4000, 'x');
     const std::uint64_t before = terminal.settled_bytes();
-    for (auto _ : state) write_all(terminal.fd(), cells);
+    for (auto _ : state) host::write_all(terminal.fd(), cells);
     report_bytes(state, terminal, before);
 }
 BENCHMARK(BM_baseline_write_4000_bytes);
@@ -169,7 +169,7 @@ void BM_graphics_screen_sixel(benchmark::State& state) {
     const PictureFit fit = fit_for(ImageKind::sixel, state);
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
-        write_all(terminal.fd(), "\x1b[H" + sixel_image(screens().plot, fit.width_px, fit.height_px));
+        host::write_all(terminal.fd(), "\x1b[H" + sixel_image(screens().plot, fit.width_px, fit.height_px));
     report_bytes(state, terminal, before);
 }
 BENCHMARK(BM_graphics_screen_sixel)->Apply(terminal_sizes);
@@ -182,9 +182,10 @@ void BM_graphics_screen_kitty(benchmark::State& state) {
     const bool grows = fit.width_px >= plot.width_px && fit.height_px >= plot.height_px;
     const std::uint64_t before = terminal.settled_bytes();
     for (auto _ : state)
-        write_all(terminal.fd(),
-                  "\x1b[H" + kitty_image(grows ? plot : scale_picture(plot, fit.width_px, fit.height_px),
-                                         fit.columns, fit.rows));
+        host::write_all(
+            terminal.fd(),
+            "\x1b[H" + kitty_image(grows ? plot : scale_picture(plot, fit.width_px, fit.height_px),
+                                   fit.columns, fit.rows));
     report_bytes(state, terminal, before);
 }
 BENCHMARK(BM_graphics_screen_kitty)->Apply(terminal_sizes);

@@ -6,7 +6,7 @@
 #include "frontends/tty/key_decoder.h"
 #include "fuzz_check.h"
 
-using vpc::terminal::KeyDecoder;
+using frontends::tty::KeyDecoder;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::filesystem::path output_file = scratch(".out.png");
     std::ofstream(input_file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const auto picture = script::read_png(input_file);
+    const auto picture = frontends::script::read_png(input_file);
     std::filesystem::remove(input_file);
     if (!picture) return 0;
     FUZZ_CHECK(picture->width_px > 0 && picture->height_px > 0);
     FUZZ_CHECK(picture->pixels.size() == static_cast<std::size_t>(picture->width_px) * picture->height_px);
     for (const std::uint8_t pixel : picture->pixels) FUZZ_CHECK(pixel < 16);
-    FUZZ_CHECK(script::write_png(output_file, *picture));
-    const auto again = script::read_png(output_file);
+    FUZZ_CHECK(frontends::script::write_png(output_file, *picture));
+    const auto again = frontends::script::read_png(output_file);
     std::filesystem::remove(output_file);
     FUZZ_CHECK(again && again->width_px == picture->width_px && again->height_px == picture->height_px);
     FUZZ_CHECK(again->pixels == picture->pixels);

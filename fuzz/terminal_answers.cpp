@@ -8,7 +8,7 @@
 #include "frontends/tty/screen_limits.h"
 #include "fuzz_check.h"
 
-using namespace vpc::terminal;
+using namespace frontends::tty;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

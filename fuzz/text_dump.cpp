@@ -6,9 +6,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto screen = script::parse_text_dump(text);
+    const auto screen = frontends::script::parse_text_dump(text);
     if (!screen) return 0;
-    const auto again = script::parse_text_dump(script::format_text_dump(*screen, nullptr));
+    const auto again =
+        frontends::script::parse_text_dump(frontends::script::format_text_dump(*screen, nullptr));
     FUZZ_CHECK(again);
     FUZZ_CHECK(again->cells == screen->cells);
     FUZZ_CHECK(again->cursor_column == screen->cursor_column && again->cursor_row == screen->cursor_row);

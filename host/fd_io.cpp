@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace vpc {
+namespace host {
 
 bool write_all(int fd, std::string_view bytes) noexcept {
     while (!bytes.empty()) {
@@ -19,4 +19,4 @@ bool write_all(int fd, std::string_view bytes) noexcept {
     return true;
 }
 
-}  // namespace vpc
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vpc {
+namespace host {
 
 // Writes everything, retrying after signals and short writes; false once the descriptor
 // refuses (a hung-up terminal, a closed pipe). Safe in a signal handler.
@@ -18,4 +18,4 @@ inline void append_number(std::string& out, long long value) {
     out.append(digits, result.ptr);
 }
 
-}  // namespace vpc
+}  // namespace host

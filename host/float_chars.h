@@ -15,7 +15,7 @@
 #include <string>
 #endif
 
-namespace vpc {
+namespace host {
 
 inline std::to_chars_result double_to_chars(char* first, char* last, double value, std::chars_format style,
                                             int precision) noexcept {
@@ -47,4 +47,4 @@ inline std::from_chars_result double_from_chars(const char* first, const char* l
 #endif
 }
 
-}  // namespace vpc
+}  // namespace host

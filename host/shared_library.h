@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace vpc {
+namespace host {
 
 class SharedLibrary {
 public:
@@ -46,4 +46,4 @@ private:
     std::string error_;
 };
 
-}  // namespace vpc
+}  // namespace host

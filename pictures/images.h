@@ -11,9 +11,14 @@
 #include "host/fd_io.h"
 #include "platform/display.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
-using vpc::append_number;
+// Pictures are made of the machine's display.
+using vpc::Framebuffer;
+using vpc::GraphicsText;
+using vpc::PixelSize;
+
+using host::append_number;
 
 // The framebuffer at another size. Shrinking keeps one-pixel lines: a target pixel takes
 // the most frequent non-background colour of the pixels it covers.
@@ -88,4 +93,4 @@ SymbolGrid symbol_grid(SymbolSet symbols);
 SymbolPicture symbol_art(SymbolArt& art, const Framebuffer& screen, std::span<const GraphicsText> texts,
                          int columns, int rows, SymbolSet symbols);
 
-}  // namespace vpc::terminal
+}  // namespace pictures

@@ -6,7 +6,7 @@
 #include "pictures/images.h"
 #include "platform/palette.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string png_of(const Framebuffer& picture) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
-        const Rgb rgb = palette[static_cast<std::size_t>(i) % palette.size()];
+        const vpc::Rgb rgb = vpc::palette[static_cast<std::size_t>(i) % vpc::palette.size()];
         colours[i] = {rgb.r, rgb.g, rgb.b};
     }
     png_set_PLTE(png, info, colours, 256);
@@ -86,9 +86,9 @@ std::string kitty_image(const Framebuffer& picture, int columns, int rows) {
         if (chunk.data() == payload.data()) {
             // C=1: the cursor stays, so the terminal does not scroll below the picture.
             out += "a=T,f=100,i=1,q=2,C=1,c=";
-            append_number(out, columns);
+            host::append_number(out, columns);
             out += ",r=";
-            append_number(out, rows);
+            host::append_number(out, rows);
             out += ',';
         }
         out += more ? "m=1;" : "m=0;";
@@ -100,4 +100,4 @@ std::string kitty_image(const Framebuffer& picture, int columns, int rows) {
 
 std::string kitty_delete() { return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\"; }
 
-}  // namespace vpc::terminal
+}  // namespace pictures

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vpc {
+namespace pictures {
 
 PixelSize monitor_size(PixelSize source) { return {source.width_px, source.width_px * 3 / 4}; }
 
@@ -63,4 +63,4 @@ PictureRect MonitorScaler::paint(const Framebuffer& source, SourceRect region, s
     return {picture_.x_px + x0, picture_.y_px + y0, x1 - x0, y1 - y0};
 }
 
-}  // namespace vpc
+}  // namespace pictures

@@ -9,7 +9,12 @@
 
 #include "platform/display.h"
 
-namespace vpc {
+namespace pictures {
+
+// Pictures are made of the machine's display.
+using vpc::Framebuffer;
+using vpc::PixelSize;
+using vpc::TextScreen;
 
 struct PictureRect {
     int x_px = 0;
@@ -72,4 +77,4 @@ private:
     std::vector<int> source_y_;  // per picture row
 };
 
-}  // namespace vpc
+}  // namespace pictures

@@ -3,7 +3,7 @@
 
 #include "pictures/images.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
 namespace {
 
@@ -57,4 +57,4 @@ Framebuffer scale_picture(const Framebuffer& source, int width_px, int height_px
     return target;
 }
 
-}  // namespace vpc::terminal
+}  // namespace pictures

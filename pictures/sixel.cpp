@@ -5,7 +5,7 @@
 #include "pictures/images.h"
 #include "platform/palette.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
 namespace {
 
@@ -15,7 +15,7 @@ int percent_of(std::uint8_t level) { return (level * 100 + 127) / 255; }
 void append_run(std::string& out, char sixel, int count) {
     if (count >= 4) {
         out += '!';
-        append_number(out, count);
+        host::append_number(out, count);
         out += sixel;
     } else {
         out.append(static_cast<std::size_t>(count), sixel);
@@ -32,9 +32,9 @@ std::string grown_sixel(const Framebuffer& picture, int width, int height) {
     const int source_width = picture.width_px;
     // P2 = 1: the part of the last band below the picture is left as it was.
     std::string out = "\x1bP0;1;0q\"1;1;";
-    append_number(out, width);
+    host::append_number(out, width);
     out += ';';
-    append_number(out, height);
+    host::append_number(out, height);
 
     std::array<bool, 256> used{};
     for (const std::uint8_t colour : picture.pixels) used[colour] = true;
@@ -44,15 +44,15 @@ std::string grown_sixel(const Framebuffer& picture, int width, int height) {
         if (!used[colour]) continue;
         slot[colour] = static_cast<int>(colours.size());
         colours.push_back(colour);
-        const Rgb rgb = palette[colour % palette.size()];
+        const vpc::Rgb rgb = vpc::palette[colour % vpc::palette.size()];
         out += '#';
-        append_number(out, colour);
+        host::append_number(out, colour);
         out += ";2;";
-        append_number(out, percent_of(rgb.r));
+        host::append_number(out, percent_of(rgb.r));
         out += ';';
-        append_number(out, percent_of(rgb.g));
+        host::append_number(out, percent_of(rgb.g));
         out += ';';
-        append_number(out, percent_of(rgb.b));
+        host::append_number(out, percent_of(rgb.b));
     }
 
     // How many target columns each source column fills.
@@ -99,7 +99,7 @@ std::string grown_sixel(const Framebuffer& picture, int width, int height) {
             if (!first) band += '$';
             first = false;
             band += '#';
-            append_number(band, colours[index]);
+            host::append_number(band, colours[index]);
             const std::uint8_t* line = &bits[index * source_width];
             int end = source_width;
             while (end > 0 && line[end - 1] == 0) --end;  // an empty tail needs no sixels
@@ -137,4 +137,4 @@ std::string sixel_image(const Framebuffer& picture, int width_px, int height_px)
     return grown_sixel(scaled, width_px, height_px);
 }
 
-}  // namespace vpc::terminal
+}  // namespace pictures

@@ -10,7 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/fonts.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
 namespace {
 
@@ -63,7 +63,7 @@ void erase_ink(Framebuffer& picture, const GraphicsText& text) {
     for (int i = 0; i < length; ++i) {
         const int cell_left = text.vertical ? text.left_px : text.left_px + i * cell;
         const int cell_top = text.vertical ? text.top_px + (length - 1 - i) * cell : text.top_px;
-        const auto& glyph = font_8x8[static_cast<unsigned char>(text.text[static_cast<std::size_t>(i)])];
+        const auto& glyph = vpc::font_8x8[static_cast<unsigned char>(text.text[static_cast<std::size_t>(i)])];
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 8; ++column) {
                 if (((glyph[row] << column) & 0x80) == 0) continue;
@@ -107,7 +107,7 @@ SymbolPicture symbol_art(SymbolArt& drawer, const Framebuffer& screen, std::span
             const int column = text.vertical ? at.column : at.column + static_cast<int>(i);
             const int row = text.vertical ? at.row + static_cast<int>(i) : at.row;
             SymbolCell& cell = art.cells[static_cast<std::size_t>(row) * art.columns + column];
-            cell.ch = cp437_to_unicode[static_cast<unsigned char>(text.text[i])];
+            cell.ch = vpc::cp437_to_unicode[static_cast<unsigned char>(text.text[i])];
             cell.foreground = text.colour;
             if (cell.background == text.colour) cell.background = 0;
         }
@@ -115,4 +115,4 @@ SymbolPicture symbol_art(SymbolArt& drawer, const Framebuffer& screen, std::span
     return art;
 }
 
-}  // namespace vpc::terminal
+}  // namespace pictures

@@ -10,14 +10,14 @@
 #include "pictures/images.h"
 #include "platform/palette.h"
 
-namespace vpc::terminal {
+namespace pictures {
 
 namespace {
 
 // chafa, and glib under it, is opened at the first symbol art: a run that shows only the
 // form, or images, never loads it.
 struct Chafa {
-    vpc::SharedLibrary library{"libchafa.so.0"};
+    host::SharedLibrary library{"libchafa.so.0"};
     decltype(::chafa_symbol_map_new)* chafa_symbol_map_new =
         library.function<decltype(::chafa_symbol_map_new)>("chafa_symbol_map_new");
     decltype(::chafa_symbol_map_unref)* chafa_symbol_map_unref =
@@ -70,10 +70,10 @@ std::uint8_t nearest_pc_colour(gint packed_rgb) {
     const int b = packed_rgb & 0xFF;
     std::uint8_t best = 0;
     int best_distance = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const int dr = r - palette[i].r;
-        const int dg = g - palette[i].g;
-        const int db = b - palette[i].b;
+    for (std::size_t i = 0; i < vpc::palette.size(); ++i) {
+        const int dr = r - vpc::palette[i].r;
+        const int dg = g - vpc::palette[i].g;
+        const int db = b - vpc::palette[i].b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < best_distance) {
             best = static_cast<std::uint8_t>(i);
@@ -166,7 +166,7 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
             for (int q = 0; q < part_count; ++q) {
                 const std::uint8_t colour = grid.at(column * parts.columns_px + q % parts.columns_px,
                                                     row * parts.rows_px + q / parts.columns_px);
-                key |= static_cast<std::uint32_t>(colour % palette.size()) << (4 * q);
+                key |= static_cast<std::uint32_t>(colour % vpc::palette.size()) << (4 * q);
             }
             const auto [found, added] =
                 index_of.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
@@ -187,7 +187,7 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
                 const std::uint32_t key = cell < count ? patterns[first + cell] : 0;
                 const int part = (y * parts.rows_px / chafa_cell_px) * parts.columns_px +
                                  (x % chafa_cell_px) * parts.columns_px / chafa_cell_px;
-                const Rgb rgb = palette[(key >> (4 * part)) & 0xF];
+                const vpc::Rgb rgb = vpc::palette[(key >> (4 * part)) & 0xF];
                 std::uint8_t* pixel = &canvas_->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
                 pixel[0] = rgb.r;
                 pixel[1] = rgb.g;
@@ -224,4 +224,4 @@ SymbolPicture symbol_picture(const Framebuffer& picture, int columns, int rows, 
     return SymbolArt().draw(picture, columns, rows, symbols);
 }
 
-}  // namespace vpc::terminal
+}  // namespace pictures

@@ -2,7 +2,7 @@
 
 #include "platform/fonts.h"
 
-namespace vpc {
+namespace pictures {
 
 namespace {
 
@@ -11,12 +11,12 @@ namespace {
 constexpr int cursor_first_row_px = 14;
 
 bool cursor_in(const TextScreen& screen, int column, int row) {
-    return screen.cursor_shape != CursorShape::hidden && column == screen.cursor_column &&
+    return screen.cursor_shape != vpc::CursorShape::hidden && column == screen.cursor_column &&
            row == screen.cursor_row;
 }
 
 bool cursor_row_px(const TextScreen& screen, int y) {
-    return screen.cursor_shape == CursorShape::block || y >= cursor_first_row_px;
+    return screen.cursor_shape == vpc::CursorShape::block || y >= cursor_first_row_px;
 }
 
 }  // namespace
@@ -25,14 +25,14 @@ Framebuffer text_picture(const TextScreen& screen) {
     constexpr int cell_width_px = 8;
     constexpr int cell_height_px = 16;
     Framebuffer picture;
-    picture.width_px = text_columns * cell_width_px;
-    picture.height_px = text_rows * cell_height_px;
+    picture.width_px = vpc::text_columns * cell_width_px;
+    picture.height_px = vpc::text_rows * cell_height_px;
     picture.pixels.assign(static_cast<std::size_t>(picture.width_px) * picture.height_px, 0);
 
-    for (int row = 1; row <= text_rows; ++row) {
-        for (int column = 1; column <= text_columns; ++column) {
-            const Cell& cell = screen.at(column, row);
-            const auto& glyph = font_8x16[cell.ch];
+    for (int row = 1; row <= vpc::text_rows; ++row) {
+        for (int column = 1; column <= vpc::text_columns; ++column) {
+            const vpc::Cell& cell = screen.at(column, row);
+            const auto& glyph = vpc::font_8x16[cell.ch];
             const std::uint8_t foreground = cell.attr & 0x0F;
             // Bit 7 is blink on a colour monitor, not a bright background.
             const std::uint8_t background = (cell.attr >> 4) & 0x07;
@@ -57,16 +57,16 @@ Framebuffer monitor_text_picture(const TextScreen& screen, BlinkPhase phase) {
     picture.width_px = monitor_text_width_px;
     picture.height_px = monitor_text_height_px;
     picture.pixels.assign(static_cast<std::size_t>(picture.width_px) * picture.height_px, 0);
-    for (int row = 1; row <= text_rows; ++row)
-        for (int column = 1; column <= text_columns; ++column)
+    for (int row = 1; row <= vpc::text_rows; ++row)
+        for (int column = 1; column <= vpc::text_columns; ++column)
             draw_monitor_cell(picture, screen, column, row, phase);
     return picture;
 }
 
 void draw_monitor_cell(Framebuffer& picture, const TextScreen& screen, int column, int row,
                        BlinkPhase phase) {
-    const Cell& cell = screen.at(column, row);
-    const auto& glyph = font_8x16[cell.ch];
+    const vpc::Cell& cell = screen.at(column, row);
+    const auto& glyph = vpc::font_8x16[cell.ch];
     const std::uint8_t foreground = cell.attr & 0x0F;
     const std::uint8_t background = (cell.attr >> 4) & 0x07;
     const bool glyph_shown = (cell.attr & 0x80) == 0 || phase.characters_on;
@@ -107,8 +107,8 @@ BlinkPhase blink_phase_at(std::int64_t elapsed_ms) {
 
 Blinking blinking_of(const TextScreen& screen) {
     Blinking blinking;
-    blinking.cursor = screen.cursor_shape != CursorShape::hidden;
-    for (const Cell& cell : screen.cells)
+    blinking.cursor = screen.cursor_shape != vpc::CursorShape::hidden;
+    for (const vpc::Cell& cell : screen.cells)
         if ((cell.attr & 0x80) != 0) {
             blinking.characters = true;
             break;
@@ -128,4 +128,4 @@ std::int64_t next_blink_change_ms(std::int64_t elapsed_ms, Blinking blinking) {
     return ms_of_frame(next_frame);
 }
 
-}  // namespace vpc
+}  // namespace pictures

@@ -13,14 +13,18 @@
 
 #include "platform/display.h"
 
-namespace vpc {
+namespace pictures {
+
+// Pictures are made of the machine's display.
+using vpc::Framebuffer;
+using vpc::TextScreen;
 
 Framebuffer text_picture(const TextScreen& screen);
 
 inline constexpr int monitor_cell_width_px = 9;
 inline constexpr int monitor_cell_height_px = 16;
-inline constexpr int monitor_text_width_px = text_columns * monitor_cell_width_px;  // 720
-inline constexpr int monitor_text_height_px = text_rows * monitor_cell_height_px;   // 400
+inline constexpr int monitor_text_width_px = vpc::text_columns * monitor_cell_width_px;  // 720
+inline constexpr int monitor_text_height_px = vpc::text_rows * monitor_cell_height_px;   // 400
 
 // Which half of each blink cycle the screen is in: characters with attribute bit 7
 // shown or hidden (drawn in their background), the cursor on or off.
@@ -51,4 +55,4 @@ Blinking blinking_of(const TextScreen& screen);
 // nothing blinks, so a front end need not wake up.
 std::int64_t next_blink_change_ms(std::int64_t elapsed_ms, Blinking blinking);
 
-}  // namespace vpc
+}  // namespace pictures

@@ -91,7 +91,7 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
 
 namespace {
 
-class FileDestination final : public PrinterDestination {
+class FileDestination final : public vpc::PrinterDestination {
 public:
     explicit FileDestination(const PrinterSetting& setting)
         : path_(setting.target), options_{setting.named, setting.timeout_ms} {}
@@ -110,7 +110,7 @@ private:
     std::uint64_t writes_ = 0;
 };
 
-class UnreachableDestination final : public PrinterDestination {
+class UnreachableDestination final : public vpc::PrinterDestination {
 public:
     explicit UnreachableDestination(const PrinterSetting& setting) : where_(setting.where()) {}
     Delivery deliver(std::string_view) noexcept override {

@@ -60,7 +60,7 @@ double atof(const char* text) noexcept {
     }
 
     double value = 0.0;
-    const auto result = vpc::double_from_chars(start, p, value);
+    const auto result = host::double_from_chars(start, p, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Where the first significant digit stands decides: far left is an overflow,
         // far right an underflow.

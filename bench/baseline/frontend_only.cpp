@@ -3,5 +3,5 @@
 #include "frontends/script/script_main.h"
 
 int main(int argc, char** argv, char** envp) {
-    return script::run_script_main(argc, argv, envp, [] { return 0; });
+    return frontends::script::run_script_main(argc, argv, envp, [] { return 0; });
 }

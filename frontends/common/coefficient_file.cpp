@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace frontend_common {
+namespace frontends::common {
 namespace {
 
 constexpr std::size_t field_cells = 10;
@@ -105,4 +105,4 @@ std::vector<Key> keys_of(const Coefficients& coefficients) {
     return keys;
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

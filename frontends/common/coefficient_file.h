@@ -9,7 +9,7 @@
 
 #include "frontends/common/key_script.h"
 
-namespace frontend_common {
+namespace frontends::common {
 
 struct Coefficients {
     std::vector<std::string> numerator;  // each as written; it fits a field
@@ -32,4 +32,4 @@ std::string field_fault(std::string_view number);
 // next row, Tab to the denominator column.
 std::vector<Key> keys_of(const Coefficients& coefficients);
 
-}  // namespace frontend_common
+}  // namespace frontends::common

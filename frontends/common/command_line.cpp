@@ -4,7 +4,7 @@
 
 #include "frontends/common/build_info.h"
 
-namespace frontend_common {
+namespace frontends::common {
 namespace {
 
 struct SharedOption {
@@ -120,4 +120,4 @@ std::string version_text(const ProgramText& text) {
     return std::string(text.name) + " " + project_version() + " (commit " + source_commit() + ")\n";
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frontend_common {
+namespace frontends::common {
 
 struct OwnOption {
     std::string_view name;         // "--out"
@@ -57,4 +57,4 @@ ParseResult parse_command_line(int argc, const char* const* argv, const ProgramT
 std::string help_text(const ProgramText& text);
 std::string version_text(const ProgramText& text);
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -7,7 +7,7 @@
 
 #include "platform/pc_keys.h"
 
-namespace frontend_common {
+namespace frontends::common {
 namespace {
 
 // Keys with a character code of their own; the extended keys come from the PC's table.
@@ -142,4 +142,4 @@ std::string key_script_of(const std::vector<Key>& keys) {
     return script;
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

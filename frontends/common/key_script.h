@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frontend_common {
+namespace frontends::common {
 
 // One key press as the machine receives it: a character code, or 0 and a scan code.
 using Key = std::vector<std::uint8_t>;
@@ -24,4 +24,4 @@ KeyScriptResult parse_key_script(std::string_view text);
 // the named keys, numbers and signs as typed, #NNN for the rest.
 std::string key_script_of(const std::vector<Key>& keys);
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -7,7 +7,7 @@
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/state_file.h"
 
-namespace frontend_common {
+namespace frontends::common {
 namespace {
 
 constexpr std::uintmax_t max_coefficient_file_bytes = 64 * 1024;
@@ -113,4 +113,4 @@ std::optional<std::filesystem::path> installation_data_dir() {
     return (bin_dir / FILTRESP_RELATIVE_DATA_DIR).lexically_normal();
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -4,10 +4,10 @@
 // file's installed folder, the type-ahead read from its files. On anything but a run it
 // has already written its one line (or the help) and gives the exit status.
 //
-//   const auto start = frontend_common::launch(argc, argv, envp, my_text);
+//   const auto start = frontends::common::launch(argc, argv, envp, my_text);
 //   if (!start.launch) return start.status;
 //   MyFrontend own(...);
-//   frontend_common::TypeAheadFrontend frontend(own, start.launch->type_ahead, start.launch->state_file);
+//   frontends::common::TypeAheadFrontend frontend(own, start.launch->type_ahead, start.launch->state_file);
 //   vpc::Machine machine(frontend, start.launch->settings);
 #include <filesystem>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "frontends/common/key_script.h"
 #include "platform/settings.h"
 
-namespace frontend_common {
+namespace frontends::common {
 
 struct Launch {
     CommandLine line;
@@ -48,4 +48,4 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
 // for a build's own executable. Empty where it cannot be told.
 std::optional<std::filesystem::path> installation_data_dir();
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -11,7 +11,7 @@
 
 #include "host/fd_io.h"
 
-namespace frontend_common {
+namespace frontends::common {
 namespace {
 
 constexpr std::string_view state_magic = "filtresp form keys 1";
@@ -69,7 +69,7 @@ bool write_state_file(const std::filesystem::path& path, const std::vector<Key>&
         std::string temporary = path.string() + ".XXXXXX";
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) return false;
-        const bool written = vpc::write_all(fd, state_file_text(keys));
+        const bool written = host::write_all(fd, state_file_text(keys));
         const bool closed = ::close(fd) == 0;
         if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
             ::unlink(temporary.c_str());
@@ -104,4 +104,4 @@ bool FormKeyRecorder::feed(const std::uint8_t* bytes, std::size_t count) {
     return f10;
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

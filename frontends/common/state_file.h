@@ -10,7 +10,7 @@
 #include "frontends/common/key_script.h"
 #include "platform/settings.h"
 
-namespace frontend_common {
+namespace frontends::common {
 
 // Empty when the environment names no home for it (neither XDG_STATE_HOME nor HOME).
 std::optional<std::filesystem::path> state_file_path(const vpc::Environment& environment);
@@ -47,4 +47,4 @@ private:
     bool stopped_ = false;
 };
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace frontend_common {
+namespace frontends::common {
 
 TypeAheadFrontend::TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
                                      std::optional<std::filesystem::path> state_file)
@@ -42,4 +42,4 @@ void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t
         state_kept_ = write_state_file(*state_file_, recorder_.keys());
 }
 
-}  // namespace frontend_common
+}  // namespace frontends::common

@@ -11,7 +11,7 @@
 #include "frontends/common/state_file.h"
 #include "platform/frontend.h"
 
-namespace frontend_common {
+namespace frontends::common {
 
 class TypeAheadFrontend final : public vpc::Frontend {
 public:
@@ -42,4 +42,4 @@ private:
     bool state_kept_ = false;
 };
 
-}  // namespace frontend_common
+}  // namespace frontends::common

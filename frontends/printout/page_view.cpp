@@ -4,7 +4,7 @@
 
 #include "pictures/images.h"
 
-namespace printout_viewer {
+namespace frontends::printout {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string colour_sequence(std::uint8_t foreground, std::uint8_t background) {
            (background == toner ? "40" : "107") + "m";
 }
 
-std::string symbol_text(const vpc::terminal::SymbolPicture& art) {
+std::string symbol_text(const pictures::SymbolPicture& art) {
     std::string out;
     for (int row = 0; row < art.rows; ++row) {
         std::string shown;
@@ -57,7 +57,7 @@ std::string symbol_text(const vpc::terminal::SymbolPicture& art) {
 // The terminal image code keeps one-pixel lines of any colour but the background, 0:
 // so the dots are drawn in a colour of their own first, and paper and toner take their
 // places once the picture has its size.
-vpc::Framebuffer page_picture(const printout::Bitmap& page, int width_px, int height_px) {
+vpc::Framebuffer page_picture(const printing::Bitmap& page, int width_px, int height_px) {
     vpc::Framebuffer dots;
     dots.width_px = page.width_px;
     dots.height_px = page.height_px;
@@ -65,13 +65,13 @@ vpc::Framebuffer page_picture(const printout::Bitmap& page, int width_px, int he
     for (int y = 0; y < page.height_px; ++y)
         for (int x = 0; x < page.width_px; ++x)
             if (page.at(x, y)) dots.pixels[static_cast<std::size_t>(y) * page.width_px + x] = 1;
-    vpc::Framebuffer picture = vpc::terminal::scale_picture(dots, width_px, height_px);
+    vpc::Framebuffer picture = pictures::scale_picture(dots, width_px, height_px);
     for (auto& pixel : picture.pixels) pixel = pixel != 0 ? toner : paper;
     return picture;
 }
 
-std::string page_bytes(const printout::Bitmap& page, const Terminal& terminal, int number) {
-    using vpc::terminal::ImageKind;
+std::string page_bytes(const printing::Bitmap& page, const Terminal& terminal, int number) {
+    using frontends::tty::ImageKind;
     const int columns = std::max(terminal.columns, 1);
     const int rows = std::max(terminal.rows - 1, 1);
     const int cell_w = std::max(terminal.cell_px.width_px, 1);
@@ -87,11 +87,11 @@ std::string page_bytes(const printout::Bitmap& page, const Terminal& terminal, i
     const int fit_rows = std::clamp(static_cast<int>(height / cell_h + 0.5), 1, rows);
     switch (terminal.kind) {
         case ImageKind::sixel:
-            return vpc::terminal::sixel_image(
+            return pictures::sixel_image(
                        page_picture(page, std::max(int(width), 1), std::max(int(height), 1))) +
                    "\n";
         case ImageKind::kitty: {
-            std::string out = vpc::terminal::kitty_image(
+            std::string out = pictures::kitty_image(
                 page_picture(page, std::max(int(width), 1), std::max(int(height), 1)), fit_columns, fit_rows);
             // The front end's one image is number 1, each new one taking its place; the
             // pages of a printout stand one below the other, each its own.
@@ -102,14 +102,13 @@ std::string page_bytes(const printout::Bitmap& page, const Terminal& terminal, i
             return out + std::string(static_cast<std::size_t>(fit_rows), '\n');
         }
         case ImageKind::symbols: {
-            const auto grid = vpc::terminal::symbol_grid(terminal.symbols);
+            const auto grid = pictures::symbol_grid(terminal.symbols);
             const vpc::Framebuffer picture =
                 page_picture(page, fit_columns * grid.columns_px, fit_rows * grid.rows_px);
-            return symbol_text(
-                vpc::terminal::symbol_picture(picture, fit_columns, fit_rows, terminal.symbols));
+            return symbol_text(pictures::symbol_picture(picture, fit_columns, fit_rows, terminal.symbols));
         }
     }
     return {};
 }
 
-}  // namespace printout_viewer
+}  // namespace frontends::printout

@@ -8,15 +8,15 @@
 #include "platform/display.h"
 #include "printing/paper/printout.h"
 
-namespace printout_viewer {
+namespace frontends::printout {
 
 // The page as a picture of PC colours, width_px x height_px: white paper (15), black
 // toner (0). A picture pixel is black when any dot it covers is.
-vpc::Framebuffer page_picture(const printout::Bitmap& page, int width_px, int height_px);
+vpc::Framebuffer page_picture(const printing::Bitmap& page, int width_px, int height_px);
 
 struct Terminal {
-    vpc::terminal::ImageKind kind = vpc::terminal::ImageKind::symbols;
-    vpc::terminal::SymbolSet symbols = vpc::terminal::SymbolSet::unicode_blocks;
+    frontends::tty::ImageKind kind = frontends::tty::ImageKind::symbols;
+    pictures::SymbolSet symbols = pictures::SymbolSet::unicode_blocks;
     int columns = 80;
     int rows = 24;
     vpc::PixelSize cell_px{8, 16};  // one cell's pixels
@@ -25,6 +25,6 @@ struct Terminal {
 // The page at US Letter's shape, as large as fits in the terminal's width and its height
 // less a row, then a newline: the next page or the prompt comes below it.
 // number tells pages apart (kitty keeps an image per number).
-std::string page_bytes(const printout::Bitmap& page, const Terminal& terminal, int number = 1);
+std::string page_bytes(const printing::Bitmap& page, const Terminal& terminal, int number = 1);
 
-}  // namespace printout_viewer
+}  // namespace frontends::printout

@@ -20,7 +20,7 @@
 #include "host/fd_io.h"
 #include "printing/writers/page_files.h"
 
-namespace printout_viewer {
+namespace frontends::printout {
 
 namespace {
 
@@ -89,11 +89,11 @@ std::optional<std::string> ask_device_attributes() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    vpc::write_all(STDOUT_FILENO, "\x1b[c");
-    vpc::terminal::KeyDecoder decoder;
-    const std::int64_t deadline = vpc::terminal::monotonic_ms() + 500;
+    host::write_all(STDOUT_FILENO, "\x1b[c");
+    frontends::tty::KeyDecoder decoder;
+    const std::int64_t deadline = frontends::tty::monotonic_ms() + 500;
     while (!decoder.device_attributes()) {
-        const std::int64_t left = deadline - vpc::terminal::monotonic_ms();
+        const std::int64_t left = deadline - frontends::tty::monotonic_ms();
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) break;
         char chunk[256];
@@ -105,13 +105,13 @@ std::optional<std::string> ask_device_attributes() {
     return decoder.device_attributes();
 }
 
-Terminal terminal_of(const vpc::Environment& environment, vpc::terminal::ImageSetting setting) {
+Terminal terminal_of(const vpc::Environment& environment, frontends::tty::ImageSetting setting) {
     Terminal terminal;
     std::optional<std::string> attributes;
-    if (setting == vpc::terminal::ImageSetting::automatic) attributes = ask_device_attributes();
-    terminal.kind = vpc::terminal::choose_image_kind(environment, setting, attributes);
-    terminal.symbols = vpc::terminal::symbol_set_for(environment);
-    const vpc::terminal::WindowSize size = vpc::terminal::window_size_of(STDOUT_FILENO);
+    if (setting == frontends::tty::ImageSetting::automatic) attributes = ask_device_attributes();
+    terminal.kind = frontends::tty::choose_image_kind(environment, setting, attributes);
+    terminal.symbols = frontends::tty::symbol_set_for(environment);
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(STDOUT_FILENO);
     if (size.columns > 0 && size.rows > 0) {
         terminal.columns = size.columns;
         terminal.rows = size.rows;
@@ -156,8 +156,8 @@ int run_viewer(int argc, char** argv, char** envp) {
             return 0;
         }
         if (option == "--version") {
-            std::printf("filtresp-printout %s (commit %s)\n", frontend_common::project_version(),
-                        frontend_common::source_commit());
+            std::printf("filtresp-printout %s (commit %s)\n", frontends::common::project_version(),
+                        frontends::common::source_commit());
             return 0;
         }
         if (option == "--png" || option == "--pdf") {
@@ -173,7 +173,7 @@ int run_viewer(int argc, char** argv, char** envp) {
         return refuse(inputs.empty() ? "name the printout file" : "name one printout file");
     line.input = inputs.front();
     const vpc::Environment environment = vpc::environment_of(envp);
-    const auto image = vpc::terminal::image_setting_from(environment);
+    const auto image = frontends::tty::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
     if (line.png_dir) {
         std::error_code failure;
@@ -183,7 +183,7 @@ int run_viewer(int argc, char** argv, char** envp) {
 
     const auto bytes = read_input(line.input);
     if (!bytes) return unreadable("cannot read " + line.input);
-    const printout::Rendered rendered = printout::render(*bytes);
+    const printing::Rendered rendered = printing::render(*bytes);
     for (const auto& note : rendered.notes)
         std::fprintf(stderr, "filtresp-printout: %s: byte %zu: %s\n", line.input.c_str(), note.offset,
                      note.text.c_str());
@@ -196,15 +196,15 @@ int run_viewer(int argc, char** argv, char** envp) {
         if (line.png_dir) {
             int next = highest_printout(*line.png_dir) + 1;
             for (const auto& page : rendered.pages) {
-                const auto png = printout::page_png(page.bitmap);
+                const auto png = printing::page_png(page.bitmap);
                 const std::string path = *line.png_dir + "/printout-" + std::to_string(next++) + ".png";
                 if (!png || !write_whole(path, *png)) return unreadable("cannot write " + path);
             }
         }
         if (line.pdf_file) {
-            std::vector<const printout::Bitmap*> pages;
+            std::vector<const printing::Bitmap*> pages;
             for (const auto& page : rendered.pages) pages.push_back(&page.bitmap);
-            const auto pdf = printout::pages_pdf(pages);
+            const auto pdf = printing::pages_pdf(pages);
             if (!pdf || !write_whole(*line.pdf_file, *pdf))
                 return unreadable("cannot write " + *line.pdf_file);
         }
@@ -214,9 +214,9 @@ int run_viewer(int argc, char** argv, char** envp) {
             const std::string title = "page " + std::to_string(i + 1) + " of " +
                                       std::to_string(rendered.pages.size()) + " (" +
                                       std::to_string(rendered.pages[i].bitmap.dpi) + " dpi)\n";
-            if (!vpc::write_all(STDOUT_FILENO, title) ||
-                !vpc::write_all(STDOUT_FILENO,
-                                page_bytes(rendered.pages[i].bitmap, terminal, static_cast<int>(i) + 1)))
+            if (!host::write_all(STDOUT_FILENO, title) ||
+                !host::write_all(STDOUT_FILENO,
+                                 page_bytes(rendered.pages[i].bitmap, terminal, static_cast<int>(i) + 1)))
                 return unreadable("cannot write to standard output");
         }
     }
@@ -227,4 +227,4 @@ int run_viewer(int argc, char** argv, char** envp) {
     return status;
 }
 
-}  // namespace printout_viewer
+}  // namespace frontends::printout

@@ -10,7 +10,7 @@
 #include "printing/paper/printout.h"
 #include "printing/writers/page_files.h"
 
-namespace script {
+namespace frontends::script {
 namespace {
 
 constexpr std::uint8_t f10_scan_code = 68;
@@ -119,15 +119,15 @@ void BatchFrontend::fail(const std::string& message) noexcept {
 // The printout as the paper shows it: one page, as a PDF and as a PNG at the printer's
 // resolution.
 void BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) {
-    const printout::Rendered rendered = printout::render(pcl);
+    const printing::Rendered rendered = printing::render(pcl);
     if (!rendered.ok() || rendered.pages.size() != 1) {
         fail(stem + ".pcl is not the one page a printout is" +
              (rendered.ok() ? std::string() : ": " + rendered.error));
         return;
     }
-    const printout::Bitmap& page = rendered.pages.front().bitmap;
-    const std::optional<std::string> pdf = printout::pages_pdf({&page});
-    const std::optional<std::string> png = printout::page_png(page);
+    const printing::Bitmap& page = rendered.pages.front().bitmap;
+    const std::optional<std::string> pdf = printing::pages_pdf({&page});
+    const std::optional<std::string> png = printing::page_png(page);
     for (const auto& [extension, bytes] : {std::pair{".pdf", &pdf}, std::pair{".png", &png}}) {
         const std::filesystem::path path = out_dir_ / (stem + extension);
         if (!*bytes || !write_bytes(path, **bytes)) fail("cannot write " + path.string());
@@ -166,4 +166,4 @@ int BatchFrontend::finish(int status) noexcept {
     return status != 0 ? status : batch_failed_status;
 }
 
-}  // namespace script
+}  // namespace frontends::script

@@ -14,7 +14,7 @@
 #include "frontends/script/key_script.h"
 #include "platform/frontend.h"
 
-namespace script {
+namespace frontends::script {
 
 // The run ended without both plots, or an output could not be written.
 inline constexpr int batch_failed_status = 4;
@@ -56,4 +56,4 @@ private:
     std::string failure_;                          // the first failure, reported once
 };
 
-}  // namespace script
+}  // namespace frontends::script

@@ -8,7 +8,7 @@
 #include "platform/runtime.h"
 #include "program/response/response.h"
 
-namespace script {
+namespace frontends::script {
 namespace {
 
 // Where the form's fields stand on the screen: the program reads them through a
@@ -89,4 +89,4 @@ std::string response_csv(const FormCoefficients& coefficients) {
     return csv;
 }
 
-}  // namespace script
+}  // namespace frontends::script

@@ -5,7 +5,7 @@
 
 #include "platform/display.h"
 
-namespace script {
+namespace frontends::script {
 
 struct FormCoefficients {
     double A[11] = {};  // z^0 .. z^-10
@@ -31,4 +31,4 @@ FormCoefficients read_back(const vpc::TextScreen& form);
 // at a pole and a zero.
 std::string response_csv(const FormCoefficients& coefficients);
 
-}  // namespace script
+}  // namespace frontends::script

@@ -3,10 +3,10 @@
 // its names for them.
 #include "frontends/common/key_script.h"
 
-namespace script {
+namespace frontends::script {
 
-using frontend_common::Key;
-using frontend_common::KeyScriptResult;
-using frontend_common::parse_key_script;
+using frontends::common::Key;
+using frontends::common::KeyScriptResult;
+using frontends::common::parse_key_script;
 
-}  // namespace script
+}  // namespace frontends::script

@@ -2,5 +2,5 @@
 #include "program/filtresp.h"
 
 int main(int argc, char** argv, char** envp) {
-    return script::run_script_main(argc, argv, envp, filtresp::main);
+    return frontends::script::run_script_main(argc, argv, envp, filtresp::main);
 }

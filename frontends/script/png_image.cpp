@@ -7,7 +7,7 @@
 
 #include "platform/palette.h"
 
-namespace script {
+namespace frontends::script {
 namespace {
 
 using vpc::palette;
@@ -134,4 +134,4 @@ std::optional<vpc::Framebuffer> read_png(const std::filesystem::path& path) {
     return framebuffer;
 }
 
-}  // namespace script
+}  // namespace frontends::script

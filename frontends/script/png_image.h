@@ -6,7 +6,7 @@
 
 #include "platform/graphics_device.h"
 
-namespace script {
+namespace frontends::script {
 
 // Fails (false) when the file cannot be written or a pixel is not a colour 0 to 15.
 bool write_png(const std::filesystem::path& path, const vpc::Framebuffer& framebuffer);
@@ -15,4 +15,4 @@ bool write_png(const std::filesystem::path& path, const vpc::Framebuffer& frameb
 // whose every pixel is one of the 16 colours; otherwise empty.
 std::optional<vpc::Framebuffer> read_png(const std::filesystem::path& path);
 
-}  // namespace script
+}  // namespace frontends::script

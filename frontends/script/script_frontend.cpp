@@ -14,7 +14,7 @@
 #include "host/fd_io.h"
 #include "pictures/text_picture.h"
 
-namespace script {
+namespace frontends::script {
 namespace {
 
 std::string dump_stem(std::size_t number) {
@@ -90,7 +90,7 @@ void ScriptFrontend::write_dump(std::string_view stem) noexcept {
     if (graphics_ && !write_png(std::filesystem::path(base).concat(".png"), *graphics_))
         failed = std::filesystem::path(base).concat(".png");
     if (!graphics_ && text_pictures_ &&
-        !write_png(std::filesystem::path(base).concat(".text.png"), vpc::text_picture(text)))
+        !write_png(std::filesystem::path(base).concat(".text.png"), pictures::text_picture(text)))
         failed = std::filesystem::path(base).concat(".text.png");
     // Once is enough: a full disk would otherwise repeat this for every key.
     if (!failed.empty() && !failure_reported_) {
@@ -104,7 +104,7 @@ void ScriptFrontend::log_speaker(std::string_view event, unsigned value) noexcep
     char* end = std::copy(event.begin(), event.end(), line);
     end = std::to_chars(end, line + sizeof line - 1, value).ptr;
     *end++ = '\n';
-    vpc::write_all(speaker_fd_, std::string_view(line, static_cast<std::size_t>(end - line)));
+    host::write_all(speaker_fd_, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-}  // namespace script
+}  // namespace frontends::script

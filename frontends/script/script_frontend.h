@@ -16,7 +16,7 @@
 #include "frontends/script/key_script.h"
 #include "platform/frontend.h"
 
-namespace script {
+namespace frontends::script {
 
 inline constexpr int out_of_keys_status = 3;
 
@@ -60,4 +60,4 @@ private:
     vpc::PrintLog prints_;
 };
 
-}  // namespace script
+}  // namespace frontends::script

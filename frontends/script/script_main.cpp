@@ -17,10 +17,10 @@
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
 
-namespace script {
+namespace frontends::script {
 namespace {
 
-frontend_common::ProgramText program_text() {
+frontends::common::ProgramText program_text() {
     return {
         "filtresp-script",
         "TYPE-AHEAD --out DIR\n"
@@ -81,7 +81,7 @@ bool make_folder(const std::string& dir, const char* what, std::string& error) {
     return !failure;
 }
 
-int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (*program)()) {
+int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int (*program)()) {
     for (const char* other : {"--keys", "--key-file", "--dump-dir", "--text-pictures"})
         if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
     if (launch.line.type_ahead.empty())
@@ -99,8 +99,8 @@ int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (
         (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
 
     BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file);
-    frontend_common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
-    vpc::Machine machine(frontend, launch.settings, destinations::make_destination(launch.settings.printer));
+    frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
+    vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
     const int status = program();
     machine.printer().flush();
@@ -110,9 +110,9 @@ int run_batch(frontend_common::Launch& launch, const std::string& out_dir, int (
 }  // namespace
 
 int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
-    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text());
+    frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
-    frontend_common::Launch& launch = *start.launch;
+    frontends::common::Launch& launch = *start.launch;
     if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, program);
 
     const auto* keys_option = launch.line.find("--keys");
@@ -145,8 +145,8 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    frontend_common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
-    vpc::Machine machine(frontend, launch.settings, destinations::make_destination(launch.settings.printer));
+    frontends::common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
+    vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
     const int status = program();
     machine.present();
@@ -158,4 +158,4 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     return status;
 }
 
-}  // namespace script
+}  // namespace frontends::script

@@ -9,10 +9,10 @@
 // could not write what it makes.
 #include "frontends/common/command_line.h"
 
-namespace script {
+namespace frontends::script {
 
-inline constexpr int usage_status = frontend_common::usage_status;
+inline constexpr int usage_status = frontends::common::usage_status;
 
 int run_script_main(int argc, char** argv, char** envp, int (*program)());
 
-}  // namespace script
+}  // namespace frontends::script

@@ -8,8 +8,8 @@
 #include "host/fd_io.h"
 #include "platform/cp437.h"
 
-namespace script {
-using vpc::append_number;
+namespace frontends::script {
+using host::append_number;
 
 namespace {
 
@@ -121,17 +121,17 @@ std::string format_text_dump(const vpc::TextScreen& screen, const vpc::Framebuff
     out += "attrs\n";
     append_hex_rows(out, screen, &vpc::Cell::attr);
     out += "cursor ";
-    append_number(out, screen.cursor_column);
+    host::append_number(out, screen.cursor_column);
     out += ' ';
-    append_number(out, screen.cursor_row);
+    host::append_number(out, screen.cursor_row);
     out += ' ';
     out += shape_name(screen.cursor_shape);
     out += '\n';
     if (graphics) {
         out += "graphics ";
-        append_number(out, graphics->width_px);
+        host::append_number(out, graphics->width_px);
         out += 'x';
-        append_number(out, graphics->height_px);
+        host::append_number(out, graphics->height_px);
         out += '\n';
     } else {
         out += "graphics off\n";
@@ -187,4 +187,4 @@ std::optional<vpc::TextScreen> read_text_dump(const std::filesystem::path& path)
     return parse_text_dump(text);
 }
 
-}  // namespace script
+}  // namespace frontends::script

@@ -11,7 +11,7 @@
 #include "platform/console_device.h"
 #include "platform/graphics_device.h"
 
-namespace script {
+namespace frontends::script {
 
 // graphics: the framebuffer on show at the time, or null in text mode.
 std::string format_text_dump(const vpc::TextScreen& screen, const vpc::Framebuffer* graphics);
@@ -21,4 +21,4 @@ bool write_text_dump(const std::filesystem::path& path, const vpc::TextScreen& s
                      const vpc::Framebuffer* graphics);
 std::optional<vpc::TextScreen> read_text_dump(const std::filesystem::path& path);
 
-}  // namespace script
+}  // namespace frontends::script

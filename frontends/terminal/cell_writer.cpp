@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 namespace {
 
@@ -248,4 +248,4 @@ std::string CellWriter::line(int row, const std::string& text) {
     return out;
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

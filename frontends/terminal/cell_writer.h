@@ -10,7 +10,7 @@
 
 #include "frontends/terminal/colours.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 // What the terminal type says (terminfo), strings empty where it has none.
 struct TerminalStrings {
@@ -77,4 +77,4 @@ private:
     int home_row_ = 0;
 };
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

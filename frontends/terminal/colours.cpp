@@ -5,7 +5,7 @@
 
 #include "platform/palette.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
 
 constexpr int square(int v) { return v * v; }
 
-constexpr int nearest_256_of(Rgb rgb) {
+constexpr int nearest_256_of(vpc::Rgb rgb) {
     int best = 16;
     int best_distance = std::numeric_limits<int>::max();
     for (int r = 0; r < 6; ++r)
@@ -43,12 +43,12 @@ constexpr int nearest_256_of(Rgb rgb) {
 
 constexpr std::array<int, 16> nearest_256_table = [] {
     std::array<int, 16> table{};
-    for (std::size_t i = 0; i < 16; ++i) table[i] = nearest_256_of(palette[i]);
+    for (std::size_t i = 0; i < 16; ++i) table[i] = nearest_256_of(vpc::palette[i]);
     return table;
 }();
 
 int luminance(int pc_colour) {
-    const Rgb rgb = palette[static_cast<std::size_t>(pc_colour & 15)];
+    const vpc::Rgb rgb = vpc::palette[static_cast<std::size_t>(pc_colour & 15)];
     return 299 * rgb.r + 587 * rgb.g + 114 * rgb.b;
 }
 
@@ -74,8 +74,8 @@ CellColours pc_colours(int foreground, int background, ColourDepth depth) noexce
     CellColours colours;
     switch (depth) {
         case ColourDepth::direct: {
-            const Rgb fg = palette[static_cast<std::size_t>(foreground)];
-            const Rgb bg = palette[static_cast<std::size_t>(background)];
+            const vpc::Rgb fg = vpc::palette[static_cast<std::size_t>(foreground)];
+            const vpc::Rgb bg = vpc::palette[static_cast<std::size_t>(background)];
             colours.foreground = (fg.r << 16) | (fg.g << 8) | fg.b;
             colours.background = (bg.r << 16) | (bg.g << 8) | bg.b;
             break;
@@ -109,4 +109,4 @@ CellColours cell_colours(std::uint8_t attribute, ColourDepth depth) noexcept {
     return colours;
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

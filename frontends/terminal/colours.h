@@ -3,7 +3,7 @@
 // the terminal has arrives as an argument.
 #include <cstdint>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 enum class ColourDepth {
     none,   // monochrome: light backgrounds become reverse video
@@ -37,4 +37,4 @@ int ansi_of_pc(int pc_colour) noexcept;
 
 int nearest_256(int pc_colour) noexcept;
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

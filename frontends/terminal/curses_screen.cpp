@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/fonts.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 namespace {
 
@@ -78,7 +78,7 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
 // A character that leaves its cell the background colour: space, code 0, 255 and any
 // other glyph without a lit pixel. The background alone is not worth the message:
 // the form's margin is a blank light grey row, its box's shadow blank black cells.
-bool blank(const Cell& cell) {
+bool blank(const vpc::Cell& cell) {
     const auto& glyph = vpc::font_8x16[cell.ch];
     return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; });
 }
@@ -91,22 +91,22 @@ struct Extent {
 // The smallest top-left part of the screen that holds every cell showing something,
 // and the cursor unless it is hidden. Most terminals open at 80 x 24, and the
 // program's screens leave row 25 blank.
-Extent used_extent(const TextScreen& text) {
+Extent used_extent(const vpc::TextScreen& text) {
     Extent extent;
-    for (int row = 1; row <= text_rows; ++row)
-        for (int column = text_columns; column > extent.columns; --column)
+    for (int row = 1; row <= vpc::text_rows; ++row)
+        for (int column = vpc::text_columns; column > extent.columns; --column)
             if (!blank(text.at(column, row))) {
                 extent.columns = column;
                 extent.rows = row;
                 break;
             }
-    for (int row = extent.rows + 1; row <= text_rows; ++row)
-        for (int column = 1; column <= text_columns; ++column)
+    for (int row = extent.rows + 1; row <= vpc::text_rows; ++row)
+        for (int column = 1; column <= vpc::text_columns; ++column)
             if (!blank(text.at(column, row))) {
                 extent.rows = row;
                 break;
             }
-    if (text.cursor_shape != CursorShape::hidden) {
+    if (text.cursor_shape != vpc::CursorShape::hidden) {
         extent.columns = std::max(extent.columns, text.cursor_column);
         extent.rows = std::max(extent.rows, text.cursor_row);
     }
@@ -154,7 +154,7 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
     own_text_ = !strings.cup.empty() && !strings.clear.empty() && !strings.sgr0.empty() &&
                 (depth_ == ColourDepth::none || (!strings.setaf.empty() && !strings.setab.empty()));
     writer_.emplace(std::move(strings));
-    const WindowSize size = window_size_of(output_fd);
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd);
     set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
     // ncurses holds its start-up strings (the scrolling region among them, which homes
     // the cursor) until its first output: they must go before anything CellWriter writes.
@@ -166,7 +166,7 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
 void CursesScreen::hand_back() {
     if (!text_written_) return;
     text_written_ = false;
-    write_all(fileno(output_), writer_->normal());
+    host::write_all(fileno(output_), writer_->normal());
     clearok(curscr, TRUE);
 }
 
@@ -180,7 +180,7 @@ CursesScreen::~CursesScreen() {
 void CursesScreen::end() noexcept {
     if (ended_) return;
     ended_ = true;
-    if (text_written_) write_all(fileno(output_), writer_->normal());
+    if (text_written_) host::write_all(fileno(output_), writer_->normal());
     endwin();
 }
 
@@ -212,17 +212,17 @@ void CursesScreen::draw_cell(int column, int row, char32_t ch, const CellColours
     mvwadd_wch(stdscr, row, column, &cell);
 }
 
-void CursesScreen::set_cursor(CursorShape shape) {
+void CursesScreen::set_cursor(vpc::CursorShape shape) {
     if (cursor_known_ && shape == cursor_) return;
     cursor_known_ = true;
     cursor_ = shape;
     switch (shape) {
-        case CursorShape::hidden: curs_set(0); return;
-        case CursorShape::underline:
+        case vpc::CursorShape::hidden: curs_set(0); return;
+        case vpc::CursorShape::underline:
             curs_set(1);
             send_cursor_style(blinking_underline);
             return;
-        case CursorShape::block:
+        case vpc::CursorShape::block:
             if (cursor_style_.empty()) {
                 curs_set(2);
             } else {
@@ -236,10 +236,10 @@ void CursesScreen::set_cursor(CursorShape shape) {
 // curs_set has sent everything before it, so the style follows in order.
 void CursesScreen::send_cursor_style(int style) {
     if (cursor_style_.empty()) return;
-    write_all(fileno(output_), tiparm(cursor_style_.c_str(), style));
+    host::write_all(fileno(output_), tiparm(cursor_style_.c_str(), style));
 }
 
-void CursesScreen::show_text(const TextScreen& text) {
+void CursesScreen::show_text(const vpc::TextScreen& text) {
     if (!fits_text()) {
         const Extent used = used_extent(text);
         if (used.columns > columns_ || used.rows > rows_) {
@@ -248,8 +248,8 @@ void CursesScreen::show_text(const TextScreen& text) {
         }
     }
     const bool redraw = shown_ != Shown::text;
-    const int last_row = std::min(rows_, text_rows);
-    const int last_column = std::min(columns_, text_columns);
+    const int last_row = std::min(rows_, vpc::text_rows);
+    const int last_column = std::min(columns_, vpc::text_columns);
     // A hidden cursor may stand in a row that was cut off.
     const int cursor_row = std::min(text.cursor_row, last_row) - 1;
     const int cursor_column = std::min(text.cursor_column, last_column) - 1;
@@ -263,8 +263,9 @@ void CursesScreen::show_text(const TextScreen& text) {
         std::vector<CellChange> changes;
         for (int row = 1; row <= last_row; ++row) {
             for (int column = 1; column <= last_column; ++column) {
-                const Cell& cell = text.at(column, row);
-                Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
+                const vpc::Cell& cell = text.at(column, row);
+                vpc::Cell& shown =
+                    shown_cells_[static_cast<std::size_t>(row - 1) * vpc::text_columns + (column - 1)];
                 if (!redraw && cell == shown) continue;
                 shown = cell;
                 changes.push_back(
@@ -272,7 +273,7 @@ void CursesScreen::show_text(const TextScreen& text) {
             }
         }
         out += writer_->update(changes, cursor_column, cursor_row);
-        write_all(fileno(output_), out);
+        host::write_all(fileno(output_), out);
         text_written_ = true;
         shown_ = Shown::text;
         set_cursor(text.cursor_shape);
@@ -283,8 +284,9 @@ void CursesScreen::show_text(const TextScreen& text) {
     if (redraw) werase(stdscr);
     for (int row = 1; row <= last_row; ++row) {
         for (int column = 1; column <= last_column; ++column) {
-            const Cell& cell = text.at(column, row);
-            Cell& shown = shown_cells_[static_cast<std::size_t>(row - 1) * text_columns + (column - 1)];
+            const vpc::Cell& cell = text.at(column, row);
+            vpc::Cell& shown =
+                shown_cells_[static_cast<std::size_t>(row - 1) * vpc::text_columns + (column - 1)];
             if (!redraw && cell == shown) continue;
             shown = cell;
             draw_cell(column - 1, row - 1, vpc::cp437_to_unicode[cell.ch], cell_colours(cell.attr, depth_));
@@ -300,8 +302,8 @@ void CursesScreen::show_too_small() {
     if (shown_ == Shown::message) return;
     hand_back();
     werase(stdscr);
-    const std::string message = "filtresp needs a terminal of at least " + std::to_string(text_columns) +
-                                " x " + std::to_string(text_rows) + " characters; this one has " +
+    const std::string message = "filtresp needs a terminal of at least " + std::to_string(vpc::text_columns) +
+                                " x " + std::to_string(vpc::text_rows) + " characters; this one has " +
                                 std::to_string(columns_) + " x " + std::to_string(rows_) +
                                 ". Enlarge it to go on. Ctrl-C ends the program.";
     int row = 0;
@@ -309,20 +311,20 @@ void CursesScreen::show_too_small() {
         if (row >= rows_) break;
         mvwaddnstr(stdscr, row++, 0, line.c_str(), columns_);
     }
-    set_cursor(CursorShape::hidden);
+    set_cursor(vpc::CursorShape::hidden);
     wrefresh(stdscr);
     shown_ = Shown::message;
 }
 
-void CursesScreen::show_symbols(const SymbolPicture& art) {
+void CursesScreen::show_symbols(const pictures::SymbolPicture& art) {
     hand_back();
     werase(stdscr);
     for (int row = 0; row < art.rows && row < rows_; ++row)
         for (int column = 0; column < art.columns && column < columns_; ++column) {
-            const SymbolCell& cell = art.at(column, row);
+            const pictures::SymbolCell& cell = art.at(column, row);
             draw_cell(column, row, cell.ch, pc_colours(cell.foreground, cell.background, depth_));
         }
-    set_cursor(CursorShape::hidden);
+    set_cursor(vpc::CursorShape::hidden);
     wrefresh(stdscr);
     shown_ = Shown::other;
 }
@@ -330,7 +332,7 @@ void CursesScreen::show_symbols(const SymbolPicture& art) {
 void CursesScreen::show_blank() {
     hand_back();
     werase(stdscr);
-    set_cursor(CursorShape::hidden);
+    set_cursor(vpc::CursorShape::hidden);
     wrefresh(stdscr);
     shown_ = Shown::other;
 }
@@ -340,7 +342,8 @@ void CursesScreen::bell() { beep(); }
 void CursesScreen::show_note(int row, const std::string& text) {
     if (row < 0 || row >= rows_) return;
     if (text_written_ && shown_ == Shown::text) {
-        write_all(fileno(output_), writer_->line(row, text.substr(0, static_cast<std::size_t>(columns_))));
+        host::write_all(fileno(output_),
+                        writer_->line(row, text.substr(0, static_cast<std::size_t>(columns_))));
         return;
     }
     hand_back();
@@ -354,4 +357,4 @@ void CursesScreen::show_note(int row, const std::string& text) {
     wrefresh(stdscr);
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -15,7 +15,7 @@
 
 struct screen;
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 class CursesScreen {
 public:
@@ -33,15 +33,17 @@ public:
     ColourDepth depth() const noexcept { return depth_; }
     // What the terminal type's F1 sends (terminfo kf1), empty when it does not say.
     const std::string& f1_sequence() const noexcept { return f1_sequence_; }
-    bool fits_text() const noexcept { return columns_ >= text_columns && rows_ >= text_rows; }  // all 80 x 25
+    bool fits_text() const noexcept {
+        return columns_ >= vpc::text_columns && rows_ >= vpc::text_rows;
+    }  // all 80 x 25
     // False while the message stands in for the text screen: keys typed then were
     // typed at a screen nobody could see.
     bool text_visible() const noexcept { return shown_ != Shown::message; }
 
     // The text screen, or the message asking for a larger terminal while the terminal
     // would cut off a cell that shows something or the visible cursor.
-    void show_text(const TextScreen& text);
-    void show_symbols(const SymbolPicture& art);
+    void show_text(const vpc::TextScreen& text);
+    void show_symbols(const pictures::SymbolPicture& art);
     // An empty screen, cursor hidden, everything sent: an image is written next.
     void show_blank();
     // Something other than ncurses drew on the terminal: redraw every cell next time.
@@ -55,7 +57,7 @@ private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
     void hand_back();
     void show_too_small();
-    void set_cursor(CursorShape shape);
+    void set_cursor(vpc::CursorShape shape);
     void send_cursor_style(int style);
 
     struct screen* screen_ = nullptr;
@@ -70,8 +72,8 @@ private:
 
     enum class Shown { nothing, text, message, other };
     Shown shown_ = Shown::nothing;
-    std::array<Cell, text_columns * text_rows> shown_cells_{};
-    CursorShape cursor_ = CursorShape::block;
+    std::array<vpc::Cell, vpc::text_columns * vpc::text_rows> shown_cells_{};
+    vpc::CursorShape cursor_ = vpc::CursorShape::block;
     bool cursor_known_ = false;
 
     bool own_text_ = false;      // the text screen goes through writer_, not ncurses
@@ -79,4 +81,4 @@ private:
     std::optional<CellWriter> writer_;
 };
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

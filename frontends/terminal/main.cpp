@@ -35,7 +35,7 @@ void use_utf8_characters() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-frontend_common::ProgramText program_text() {
+frontends::common::ProgramText program_text() {
     return {
         "filtresp",
         "[--type KEYS] [--coefficients FILE | --again]",
@@ -51,11 +51,11 @@ frontend_common::ProgramText program_text() {
 
 int main(int argc, char** argv, char** envp) {
     // Before the terminal is looked at: --help and a wrong argument need none.
-    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text());
+    frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
-    const frontend_common::Launch& launch = *start.launch;
+    const frontends::common::Launch& launch = *start.launch;
     const vpc::Environment& environment = launch.environment;
-    const vpc::terminal::ImageSettingResult image = vpc::terminal::image_setting_from(environment);
+    const frontends::tty::ImageSettingResult image = frontends::tty::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
         return refuse("standard input and output must be a terminal");
@@ -68,12 +68,11 @@ int main(int argc, char** argv, char** envp) {
     std::string undelivered;  // said once the terminal is back to normal
     std::string graphics_failure;
     try {
-        vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
-        vpc::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
-                                                 *image.setting);
-        frontend_common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
-        vpc::Machine machine(frontend, launch.settings,
-                             destinations::make_destination(launch.settings.printer));
+        frontends::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
+        frontends::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
+                                                       *image.setting);
+        frontends::common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
+        vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
         status = filtresp::main();
         // The program's last screen, for terminals without an alternate screen (the

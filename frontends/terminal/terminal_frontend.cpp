@@ -11,7 +11,7 @@
 #include "frontends/tty/tty_io.h"
 #include "pictures/images.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 // device-attributes answer that every terminal gives and that ends the wait.
 constexpr std::string_view questions = "\x1b[14t\x1b[c";
 
-const std::string& terminal_type_of(const Environment& environment) {
+const std::string& terminal_type_of(const vpc::Environment& environment) {
     static const std::string none;
     const auto found = environment.find("TERM");
     return found == environment.end() ? none : found->second;
@@ -28,25 +28,27 @@ const std::string& terminal_type_of(const Environment& environment) {
 }  // namespace
 
 TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int output_fd,
-                                   const Environment& environment, ImageSetting image_setting)
+                                   const vpc::Environment& environment,
+                                   frontends::tty::ImageSetting image_setting)
     : session_(session),
       input_fd_(input_fd),
       output_fd_(output_fd),
       screen_(input_fd, output_fd, terminal_type_of(environment)),
-      decoder_(function_keys_of(screen_.f1_sequence())),
-      last_feed_ms_(monotonic_ms()) {
+      decoder_(frontends::tty::function_keys_of(screen_.f1_sequence())),
+      last_feed_ms_(frontends::tty::monotonic_ms()) {
     // The answers are only needed to choose among images.
-    if (image_setting == ImageSetting::automatic || image_setting == ImageSetting::sixel ||
-        image_setting == ImageSetting::kitty) {
-        write_all(output_fd_, questions);
-        collect(monotonic_ms() + answer_timeout_ms, Until::answer);
+    if (image_setting == frontends::tty::ImageSetting::automatic ||
+        image_setting == frontends::tty::ImageSetting::sixel ||
+        image_setting == frontends::tty::ImageSetting::kitty) {
+        host::write_all(output_fd_, questions);
+        collect(frontends::tty::monotonic_ms() + answer_timeout_ms, Until::answer);
     }
-    image_kind_ = choose_image_kind(environment, image_setting, decoder_.device_attributes());
-    symbol_set_ = symbol_set_for(environment);
+    image_kind_ = frontends::tty::choose_image_kind(environment, image_setting, decoder_.device_attributes());
+    symbol_set_ = frontends::tty::symbol_set_for(environment);
 
-    const WindowSize size = window_size_of(output_fd_);
-    const PixelSize area =
-        size.text_area.width_px > 0 ? size.text_area : decoder_.text_area().value_or(PixelSize{});
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd_);
+    const vpc::PixelSize area =
+        size.text_area.width_px > 0 ? size.text_area : decoder_.text_area().value_or(vpc::PixelSize{});
     if (area.width_px > 0 && area.height_px > 0 && size.columns > 0 && size.rows > 0)
         cell_px_ = {area.width_px / size.columns, area.height_px / size.rows};
 }
@@ -62,7 +64,7 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
         if (until == Until::answer && decoder_.device_attributes()) return true;
 
         // Asleep with no time limit unless a deadline or a half-read sequence is pending.
-        std::int64_t now = monotonic_ms();
+        std::int64_t now = frontends::tty::monotonic_ms();
         std::int64_t wait = deadline_ms == no_deadline ? -1 : std::max<std::int64_t>(deadline_ms - now, 0);
         if (const int limit = decoder_.wait_limit_ms(); limit >= 0) {
             const std::int64_t left = std::max<std::int64_t>(limit - (now - last_feed_ms_), 0);
@@ -87,7 +89,7 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
                 return false;
             }
         }
-        now = monotonic_ms();
+        now = frontends::tty::monotonic_ms();
         const int pending_limit = decoder_.wait_limit_ms();
         if (!bytes.empty() || (pending_limit >= 0 && now - last_feed_ms_ >= pending_limit)) {
             accept(decoder_.feed(bytes, static_cast<int>(now - last_feed_ms_)));
@@ -106,7 +108,7 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         // A 0 and its scan code are one key: Ctrl-@ is 0 and 3, not Ctrl-C.
         const std::size_t length = keys[i] == 0 && i + 1 < keys.size() ? 2 : 1;
-        if (length == 1 && keys[i] == ctrl_c_key) {
+        if (length == 1 && keys[i] == vpc::ctrl_c_key) {
             ending_signal_ = SIGINT;
             held_.clear();
             return;
@@ -118,8 +120,9 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
 }
 
 bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
-    const std::int64_t deadline_ms =
-        timeout_ms == until_something_happens ? no_deadline : monotonic_ms() + std::max(timeout_ms, 0);
+    const std::int64_t deadline_ms = timeout_ms == until_something_happens
+                                         ? no_deadline
+                                         : frontends::tty::monotonic_ms() + std::max(timeout_ms, 0);
     const bool more = collect(deadline_ms, Until::key);
     if (!more) return false;
     keys.insert(keys.end(), held_.begin(), held_.end());
@@ -129,7 +132,7 @@ bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms)
 
 // Keys typed during the pause are kept for the next read.
 void TerminalFrontend::pause(unsigned milliseconds) {
-    collect(monotonic_ms() + milliseconds, Until::deadline);
+    collect(frontends::tty::monotonic_ms() + milliseconds, Until::deadline);
 }
 
 // A terminal has one sound: the bell, once when a tone starts.
@@ -138,7 +141,7 @@ void TerminalFrontend::tone(unsigned frequency_hz) {
     tone_hz_ = frequency_hz;
 }
 
-void TerminalFrontend::present(const Display& display) {
+void TerminalFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
     framebuffer_ = display.graphics;
     texts_ = display.graphics_texts;
@@ -153,7 +156,8 @@ void TerminalFrontend::present(const Display& display) {
     }
     if (in_graphics_) {
         in_graphics_ = false;
-        if (image_kind_ == ImageKind::kitty) write_all(output_fd_, kitty_delete());
+        if (image_kind_ == frontends::tty::ImageKind::kitty)
+            host::write_all(output_fd_, pictures::kitty_delete());
         screen_.invalidate();
     }
     screen_.show_text(display.text);
@@ -162,9 +166,9 @@ void TerminalFrontend::present(const Display& display) {
 
 // Whole cells: xterm counts its inner border into the pixel size it reports, and an
 // image sized to that would reach into the next row.
-PixelSize TerminalFrontend::text_area() const noexcept {
-    const WindowSize size = window_size_of(output_fd_);
-    PixelSize cell = cell_px_;
+vpc::PixelSize TerminalFrontend::text_area() const noexcept {
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd_);
+    vpc::PixelSize cell = cell_px_;
     if (size.text_area.width_px > 0 && size.text_area.height_px > 0 && size.columns > 0 && size.rows > 0)
         cell = {size.text_area.width_px / size.columns, size.text_area.height_px / size.rows};
     return {cell.width_px * screen_.columns(), cell.height_px * screen_.rows()};
@@ -174,41 +178,43 @@ PixelSize TerminalFrontend::text_area() const noexcept {
 // the last showing made is kept: a resize that leaves the picture's place alone, or the
 // same picture shown again, costs no encoding.
 void TerminalFrontend::show_graphics(bool fresh) {
-    const PictureFit fit = fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area());
+    const frontends::tty::PictureFit fit =
+        fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area());
     if (fit != encoded_.fit || shown_graphics_version_ != encoded_.graphics_version) {
         encoded_ = {};
         encoded_.fit = fit;
         encoded_.graphics_version = shown_graphics_version_;
-        const Framebuffer& source = *framebuffer_;
+        const vpc::Framebuffer& source = *framebuffer_;
         const bool grows = fit.width_px >= source.width_px && fit.height_px >= source.height_px;
         switch (image_kind_) {
-            case ImageKind::symbols:
+            case frontends::tty::ImageKind::symbols:
                 encoded_.symbols =
-                    symbol_art(symbol_art_, source, texts_, fit.columns, fit.rows, symbol_set_);
+                    pictures::symbol_art(symbol_art_, source, texts_, fit.columns, fit.rows, symbol_set_);
                 break;
-            case ImageKind::sixel:
-                encoded_.image = "\x1b[H" + sixel_image(source, fit.width_px, fit.height_px);
+            case frontends::tty::ImageKind::sixel:
+                encoded_.image = "\x1b[H" + pictures::sixel_image(source, fit.width_px, fit.height_px);
                 break;
-            case ImageKind::kitty:
+            case frontends::tty::ImageKind::kitty:
                 // kitty enlarges by repeating pixels (its screenshots show one-pixel lines
                 // whole and sharp), but shrinking it drops lines: that is done here.
                 encoded_.image =
                     "\x1b[H" +
-                    kitty_image(grows ? source : scale_picture(source, fit.width_px, fit.height_px),
-                                fit.columns, fit.rows);
+                    pictures::kitty_image(
+                        grows ? source : pictures::scale_picture(source, fit.width_px, fit.height_px),
+                        fit.columns, fit.rows);
                 break;
         }
     }
-    if (image_kind_ == ImageKind::symbols) {
+    if (image_kind_ == frontends::tty::ImageKind::symbols) {
         screen_.show_symbols(encoded_.symbols);
         return;
     }
     if (fresh) screen_.show_blank();
-    write_all(output_fd_, encoded_.image);
+    host::write_all(output_fd_, encoded_.image);
 }
 
 void TerminalFrontend::resize() {
-    const WindowSize size = window_size_of(output_fd_);
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd_);
     if (size.columns <= 0 || size.rows <= 0) return;
     screen_.set_size(size.columns, size.rows);
     if (size.text_area.width_px > 0 && size.text_area.height_px > 0)
@@ -224,13 +230,14 @@ void TerminalFrontend::resize() {
 // is covered, and a terminal without such a row shows no note.
 void TerminalFrontend::show_note() {
     if (note_.empty()) return;
-    const int row = in_graphics_
-                        ? fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area()).rows
-                        : (screen_.fits_text() ? text_rows : screen_.rows());
+    const int row =
+        in_graphics_
+            ? frontends::tty::fit_picture(image_kind_, screen_.columns(), screen_.rows(), text_area()).rows
+            : (screen_.fits_text() ? vpc::text_rows : screen_.rows());
     screen_.show_note(row, note_);
 }
 
-void TerminalFrontend::printout(const PrintOutcome& outcome) noexcept {
+void TerminalFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
     prints_.record(outcome);
     const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
     note_ = outcome.delivered
@@ -244,7 +251,7 @@ void TerminalFrontend::printout(const PrintOutcome& outcome) noexcept {
 
 void TerminalFrontend::report_printouts() const noexcept {
     const std::string line = prints_.undelivered_line();
-    if (!line.empty()) write_all(STDERR_FILENO, "filtresp: " + line + "\n");
+    if (!line.empty()) host::write_all(STDERR_FILENO, "filtresp: " + line + "\n");
 }
 
 void TerminalFrontend::leave(int) noexcept {
@@ -260,4 +267,4 @@ void TerminalFrontend::input_ended() noexcept {
     session_.end_by_signal(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -14,29 +14,29 @@
 #include "platform/frontend.h"
 #include "platform/settings.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
-class TerminalFrontend final : public Frontend {
+class TerminalFrontend final : public vpc::Frontend {
 public:
     // Starts the screen and asks the terminal what it can show (an answer is awaited
     // for answer_timeout_ms at most). Throws std::runtime_error when the screen cannot
     // start; the session then restores the terminal.
-    TerminalFrontend(TerminalSession& session, int input_fd, int output_fd, const Environment& environment,
-                     ImageSetting image_setting);
+    TerminalFrontend(TerminalSession& session, int input_fd, int output_fd,
+                     const vpc::Environment& environment, frontends::tty::ImageSetting image_setting);
     TerminalFrontend(const TerminalFrontend&) = delete;
     TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
     static constexpr int answer_timeout_ms = 500;
 
-    ImageKind image_kind() const noexcept { return image_kind_; }
+    frontends::tty::ImageKind image_kind() const noexcept { return image_kind_; }
 
-    void present(const Display& display) override;
+    void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     void leave(int status) noexcept override;
     [[noreturn]] void input_ended() noexcept override;
-    void printout(const PrintOutcome& outcome) noexcept override;
+    void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
     // For standard error once the terminal is restored; empty when every printout arrived.
     std::string undelivered_line() const { return prints_.undelivered_line(); }
@@ -48,7 +48,7 @@ private:
     void accept(const std::vector<int>& keys);
     void resize();
     void show_graphics(bool fresh);
-    PixelSize text_area() const noexcept;
+    vpc::PixelSize text_area() const noexcept;
     void show_note();
     void report_printouts() const noexcept;
 
@@ -56,32 +56,32 @@ private:
     int input_fd_;
     int output_fd_;
     CursesScreen screen_;
-    KeyDecoder decoder_;
+    frontends::tty::KeyDecoder decoder_;
     std::int64_t last_feed_ms_ = 0;
     std::deque<std::uint8_t> held_;  // keys read while the program was not waiting for them
     int ending_signal_ = 0;          // set once no key will come: Ctrl-C, a signal, a hang-up
 
-    ImageKind image_kind_ = ImageKind::symbols;
-    SymbolSet symbol_set_ = SymbolSet::unicode_blocks;
-    PixelSize cell_px_;  // one cell's pixels, zero while unknown
+    frontends::tty::ImageKind image_kind_ = frontends::tty::ImageKind::symbols;
+    pictures::SymbolSet symbol_set_ = pictures::SymbolSet::unicode_blocks;
+    vpc::PixelSize cell_px_;  // one cell's pixels, zero while unknown
 
-    const TextScreen* text_ = nullptr;
-    const Framebuffer* framebuffer_ = nullptr;
-    std::span<const GraphicsText> texts_;  // the machine's, like the framebuffer
+    const vpc::TextScreen* text_ = nullptr;
+    const vpc::Framebuffer* framebuffer_ = nullptr;
+    std::span<const vpc::GraphicsText> texts_;  // the machine's, like the framebuffer
     bool in_graphics_ = false;
     std::uint64_t shown_graphics_version_ = 0;
     struct Encoded {
         std::uint64_t graphics_version = 0;
-        PictureFit fit;
+        frontends::tty::PictureFit fit;
         std::string image;  // sixel or kitty, from the cursor's home
-        SymbolPicture symbols;
+        pictures::SymbolPicture symbols;
     };
     Encoded encoded_;
-    SymbolArt symbol_art_;
+    pictures::SymbolArt symbol_art_;
     unsigned tone_hz_ = 0;
 
-    PrintLog prints_;
+    vpc::PrintLog prints_;
     std::string note_;  // where the last printout went, below the PC's screen
 };
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

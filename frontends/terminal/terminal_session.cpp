@@ -19,7 +19,7 @@
 #include <curses.h>
 #include <term.h>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 namespace {
 
@@ -53,7 +53,7 @@ void write_bounded(int fd, std::string_view bytes) noexcept {
     const int flags = fcntl(fd, F_GETFL);
     const bool switched =
         flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-    const std::int64_t deadline_ms = monotonic_ms() + restore_deadline_ms;
+    const std::int64_t deadline_ms = frontends::tty::monotonic_ms() + restore_deadline_ms;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written > 0) {
@@ -62,7 +62,7 @@ void write_bounded(int fd, std::string_view bytes) noexcept {
         }
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        const std::int64_t left_ms = deadline_ms - monotonic_ms();
+        const std::int64_t left_ms = deadline_ms - frontends::tty::monotonic_ms();
         if (left_ms <= 0) break;
         pollfd ready{fd, POLLOUT, 0};
         poll(&ready, 1, static_cast<int>(left_ms));
@@ -220,7 +220,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
     saved.restored = false;
     // TCSANOW keeps what was typed ahead.
     tcsetattr(output_fd, TCSANOW, &raw);
-    write_all(output_fd, enter);
+    host::write_all(output_fd, enter);
 }
 
 TerminalSession::~TerminalSession() {
@@ -257,4 +257,4 @@ void TerminalSession::end_by_signal(int signal_number) noexcept {
     die_by(signal_number);
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

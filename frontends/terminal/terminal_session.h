@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 class TerminalSession {  // one per run, owned by the terminal front end's main
 public:
@@ -42,4 +42,4 @@ private:
     std::terminate_handler previous_terminate_ = nullptr;
 };
 
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -7,11 +7,11 @@
 #include <charconv>
 #include <cmath>
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 namespace {
 
-std::string_view value_of(const Environment& environment, const std::string& name) {
+std::string_view value_of(const vpc::Environment& environment, const std::string& name) {
     const auto found = environment.find(name);
     return found == environment.end() ? std::string_view{} : std::string_view(found->second);
 }
@@ -19,11 +19,11 @@ std::string_view value_of(const Environment& environment, const std::string& nam
 constexpr int screen_aspect_width = 4;
 constexpr int screen_aspect_height = 3;
 
-constexpr PixelSize assumed_cell{8, 16};
+constexpr vpc::PixelSize assumed_cell{8, 16};
 
 constexpr int first_vte_with_sextants = 6200;  // VTE_VERSION of 0.62
 
-bool in_multiplexer(const Environment& environment) {
+bool in_multiplexer(const vpc::Environment& environment) {
     const std::string_view term = value_of(environment, "TERM");
     return !value_of(environment, "TMUX").empty() || !value_of(environment, "STY").empty() ||
            term.starts_with("screen") || term.starts_with("tmux");
@@ -31,7 +31,7 @@ bool in_multiplexer(const Environment& environment) {
 
 }  // namespace
 
-ImageSettingResult image_setting_from(const Environment& environment) {
+ImageSettingResult image_setting_from(const vpc::Environment& environment) {
     const std::string_view value = value_of(environment, "FILTRESP_IMAGE");
     if (value.empty() || value == "auto") return {ImageSetting::automatic, {}};
     if (value == "sixel") return {ImageSetting::sixel, {}};
@@ -55,7 +55,7 @@ bool reports_sixel(std::string_view device_attributes) {
     return false;
 }
 
-ImageKind choose_image_kind(const Environment& environment, ImageSetting setting,
+ImageKind choose_image_kind(const vpc::Environment& environment, ImageSetting setting,
                             const std::optional<std::string>& device_attributes) {
     switch (setting) {
         case ImageSetting::sixel: return ImageKind::sixel;
@@ -75,14 +75,14 @@ ImageKind choose_image_kind(const Environment& environment, ImageSetting setting
     return ImageKind::symbols;
 }
 
-bool is_linux_console(const Environment& environment) {
+bool is_linux_console(const vpc::Environment& environment) {
     const std::string_view term = value_of(environment, "TERM");
     return term == "linux" || term.starts_with("linux-");
 }
 
-SymbolSet symbol_set_for(const Environment& environment) {
-    if (is_linux_console(environment)) return SymbolSet::half_blocks;
-    if (in_multiplexer(environment)) return SymbolSet::unicode_blocks;
+pictures::SymbolSet symbol_set_for(const vpc::Environment& environment) {
+    if (is_linux_console(environment)) return pictures::SymbolSet::half_blocks;
+    if (in_multiplexer(environment)) return pictures::SymbolSet::unicode_blocks;
     const std::string_view term = value_of(environment, "TERM");
     const std::string_view vte = value_of(environment, "VTE_VERSION");
     int vte_version = 0;
@@ -90,11 +90,11 @@ SymbolSet symbol_set_for(const Environment& environment) {
     if (vte_version >= first_vte_with_sextants || !value_of(environment, "KITTY_WINDOW_ID").empty() ||
         term == "xterm-kitty" || term == "foot" || term.starts_with("foot-") ||
         value_of(environment, "TERM_PROGRAM") == "WezTerm")
-        return SymbolSet::sextants;
-    return SymbolSet::unicode_blocks;
+        return pictures::SymbolSet::sextants;
+    return pictures::SymbolSet::unicode_blocks;
 }
 
-PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_area) {
+PictureFit fit_picture(ImageKind kind, int columns, int rows, vpc::PixelSize text_area) {
     if (columns < 1 || rows < 1) return {};
     columns = std::min(columns, largest_screen_columns);
     rows = std::min(rows, largest_screen_rows);
@@ -121,8 +121,8 @@ PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_are
     if (kind == ImageKind::symbols) {
         fit.columns = std::clamp(int(std::lround(width / cell_width)), 1, columns);
         fit.rows = std::clamp(int(std::lround(height / cell_height)), 1, usable_rows);
-        fit.width_px = fit.columns * symbol_grid_px;
-        fit.height_px = fit.rows * symbol_grid_px;
+        fit.width_px = fit.columns * pictures::symbol_grid_px;
+        fit.height_px = fit.rows * pictures::symbol_grid_px;
         return fit;
     }
     fit.width_px = std::max(int(width), 1);
@@ -132,4 +132,4 @@ PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_are
     return fit;
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

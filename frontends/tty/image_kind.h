@@ -10,7 +10,7 @@
 #include "pictures/images.h"
 #include "platform/settings.h"
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 enum class ImageKind { sixel, kitty, symbols };
 enum class ImageSetting { automatic, sixel, kitty, symbols };
@@ -21,19 +21,19 @@ struct ImageSettingResult {
 };
 
 // FILTRESP_IMAGE=auto|sixel|kitty|symbols; unset or empty is auto.
-ImageSettingResult image_setting_from(const Environment& environment);
+ImageSettingResult image_setting_from(const vpc::Environment& environment);
 
 // Whether a primary device-attributes reply (its parameters, "63;1;2;4;6") lists sixel
 // graphics, attribute 4. The first number is the terminal's class, not an attribute.
 bool reports_sixel(std::string_view device_attributes);
 
 // device_attributes: the parameters of the terminal's reply, absent when it gave none.
-ImageKind choose_image_kind(const Environment& environment, ImageSetting setting,
+ImageKind choose_image_kind(const vpc::Environment& environment, ImageSetting setting,
                             const std::optional<std::string>& device_attributes);
 
 // The Linux console's fonts have the PC's block and line glyphs but few others, so its
 // symbol art keeps to half blocks.
-bool is_linux_console(const Environment& environment);
+bool is_linux_console(const vpc::Environment& environment);
 
 // The finest symbols the terminal is known to draw. Sextants where the terminal draws
 // them itself, whatever its font: VTE from 0.62 (GNOME Terminal and the other VTE
@@ -42,7 +42,7 @@ bool is_linux_console(const Environment& environment);
 // and most monospace fonts, while sextants are in few (not DejaVu's); inside tmux or
 // screen, and over ssh, the terminal drawing them is not known. Braille would be finer
 // still (2 x 4 dots), but its dots do not join: a frame's edge becomes a dotted line.
-SymbolSet symbol_set_for(const Environment& environment);
+pictures::SymbolSet symbol_set_for(const vpc::Environment& environment);
 
 // The graphics screen's place: the PC's monitor shows it at 4:3 whatever its pixel count,
 // in the top-left corner of the terminal.
@@ -56,6 +56,6 @@ struct PictureFit {
 
 // text_area: the terminal's text area in pixels, zero when it does not say; a cell is
 // then taken as twice as tall as wide, 8 x 16 pixels.
-PictureFit fit_picture(ImageKind kind, int columns, int rows, PixelSize text_area);
+PictureFit fit_picture(ImageKind kind, int columns, int rows, vpc::PixelSize text_area);
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

@@ -9,25 +9,25 @@
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 namespace {
 
 constexpr char esc = '\x1b';
 
-using Key = PcKey;
+using Key = vpc::PcKey;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Combinations have no
 // PC scan code and are refused.
 void emit_key(Key key, int modifier, std::vector<int>& keys) {
-    const ScanCodes& codes = scan_codes(key);
+    const vpc::ScanCodes& codes = scan_codes(key);
     int scan = 0;
     switch (modifier) {
         case 1: scan = codes.plain; break;
         case 2: scan = codes.shift; break;
         case 3: scan = codes.alt; break;
         case 5: scan = codes.ctrl; break;
-        default: keys.push_back(refused_key); return;
+        default: keys.push_back(vpc::refused_key); return;
     }
     keys.push_back(0);
     keys.push_back(scan);
@@ -238,7 +238,7 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
                 keys.push_back(27);
                 return 1;
             }
-            keys.push_back(refused_key);  // Alt with a character: no use on the form
+            keys.push_back(vpc::refused_key);  // Alt with a character: no use on the form
             return 2;
     }
 }
@@ -258,13 +258,13 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     if (input.size() >= 3 && input[2] == '[') {
         if (input.size() < 4) {
             if (!timed_out) return 0;
-            keys.push_back(refused_key);
+            keys.push_back(vpc::refused_key);
             return input.size();
         }
         if (input[3] >= 'A' && input[3] <= 'E')
             emit_key(static_cast<Key>(static_cast<int>(Key::f1) + (input[3] - 'A')), 1, keys);
         else
-            keys.push_back(refused_key);
+            keys.push_back(vpc::refused_key);
         return 4;
     }
     // An X10 mouse report: "ESC [ M" and three bytes of button and position.
@@ -287,7 +287,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
         while (i < input.size() && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
     if (i >= input.size()) {
         if (!timed_out && i < longest_sequence) return 0;
-        keys.push_back(refused_key);
+        keys.push_back(vpc::refused_key);
         return input.size();
     }
     const char final = input[i];
@@ -297,7 +297,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     if (!rxvt_shift &&
         (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E)) {
         // Broken off by a byte that cannot be part of it: what follows is decoded anew.
-        keys.push_back(refused_key);
+        keys.push_back(vpc::refused_key);
         return i;
     }
 
@@ -309,7 +309,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     }
     if (final == 't') {
         if (numbers.size() == 3 && numbers[0] == 4 && numbers[1] > 0 && numbers[2] > 0)
-            text_area_ = within_a_screen(PixelSize{numbers[2], numbers[1]});
+            text_area_ = within_a_screen(vpc::PixelSize{numbers[2], numbers[1]});
         return length;
     }
     if (final == 'I' || final == 'O') return length;  // focus in and out
@@ -328,7 +328,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
         if (const auto key = tilde_key(number))
             emit_key(*key, modifier, keys);
         else
-            keys.push_back(refused_key);
+            keys.push_back(vpc::refused_key);
         return length;
     }
     if (final == 'Z') {  // Shift-Tab
@@ -344,7 +344,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
         emit_key(*key, parameter(numbers, 1, 1), keys);
         return length;
     }
-    keys.push_back(refused_key);
+    keys.push_back(vpc::refused_key);
     return length;
 }
 
@@ -354,7 +354,7 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
     while (i < input.size() && input[i] >= '0' && input[i] <= '9') ++i;
     if (i >= input.size()) {
         if (!timed_out && i < longest_sequence) return 0;
-        keys.push_back(refused_key);
+        keys.push_back(vpc::refused_key);
         return input.size();
     }
     const char final = input[i];
@@ -370,10 +370,10 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
     } else if (const auto character = keypad_character(final); character && modifier == 1) {
         keys.push_back(*character);
     } else if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) == 0x7F) {
-        keys.push_back(refused_key);  // "ESC O" broken off: the control byte is decoded anew
+        keys.push_back(vpc::refused_key);  // "ESC O" broken off: the control byte is decoded anew
         return i;
     } else {
-        keys.push_back(refused_key);
+        keys.push_back(vpc::refused_key);
     }
     return i + 1;
 }
@@ -394,23 +394,23 @@ std::size_t KeyDecoder::decode_utf8(std::string_view input, bool timed_out, std:
         length = 4;
         code_point = lead & 0x07;
     } else {
-        keys.push_back(refused_key);
+        keys.push_back(vpc::refused_key);
         return 1;
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= input.size()) {
             if (!timed_out) return 0;
-            keys.push_back(refused_key);
+            keys.push_back(vpc::refused_key);
             return input.size();
         }
         const auto continuation = static_cast<unsigned char>(input[i]);
         if ((continuation & 0xC0) != 0x80) {
-            keys.push_back(refused_key);
+            keys.push_back(vpc::refused_key);
             return i;
         }
         code_point = (code_point << 6) | (continuation & 0x3F);
     }
-    keys.push_back(cp437_code_of(code_point).value_or(refused_key));
+    keys.push_back(cp437_code_of(code_point).value_or(vpc::refused_key));
     return length;
 }
 
@@ -432,7 +432,7 @@ std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, std::
 
 void KeyDecoder::end_paste(std::vector<int>& keys) {
     in_paste_ = false;
-    if (paste_had_text_) keys.push_back(refused_key);
+    if (paste_had_text_) keys.push_back(vpc::refused_key);
     paste_had_text_ = false;
 }
 
@@ -456,4 +456,4 @@ std::size_t KeyDecoder::skip_string(std::string_view input, bool timed_out) {
     return input.size();
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "platform/pc_keys.h"
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 // What "ESC [ M" starts. Everywhere but on SCO consoles it is an X10 mouse report, which
 // terminals send even unasked when an earlier program left mouse reporting on. The SCO
@@ -46,7 +46,7 @@ public:
     // device-attributes reply (after "ESC [ ?", before "c"), and its text area in pixels
     // (the XTWINOPS 14 reply).
     const std::optional<std::string>& device_attributes() const noexcept { return device_attributes_; }
-    const std::optional<PixelSize>& text_area() const noexcept { return text_area_; }
+    const std::optional<vpc::PixelSize>& text_area() const noexcept { return text_area_; }
 
     // Bytes of earlier reads looked at again, in all: the decoder's work beyond one look
     // at each byte. A terminal string or paste of any length adds little to it.
@@ -74,7 +74,7 @@ private:
     bool string_escape_ = false;
     std::size_t rescanned_bytes_ = 0;
     std::optional<std::string> device_attributes_;
-    std::optional<PixelSize> text_area_;
+    std::optional<vpc::PixelSize> text_area_;
 };
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

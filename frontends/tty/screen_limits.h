@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 constexpr int largest_screen_px = 7680;  // an 8K monitor's width, on either side
 // 7680 pixels in a font 4 pixels wide; rows as many as in a font 8 pixels tall.
@@ -14,9 +14,9 @@ constexpr int largest_screen_columns = 1920;
 constexpr int largest_screen_rows = 960;
 
 // Zero stays zero: the terminal did not say.
-constexpr PixelSize within_a_screen(PixelSize size) noexcept {
+constexpr vpc::PixelSize within_a_screen(vpc::PixelSize size) noexcept {
     return {std::clamp(size.width_px, 0, largest_screen_px),
             std::clamp(size.height_px, 0, largest_screen_px)};
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
 std::int64_t monotonic_ms() noexcept {
     timespec now{};
@@ -25,4 +25,4 @@ WindowSize window_size_of(int fd) noexcept {
             within_a_screen({size.ws_xpixel, size.ws_ypixel})};
 }
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

@@ -6,19 +6,19 @@
 #include "host/fd_io.h"
 #include "platform/display.h"
 
-namespace vpc::terminal {
+namespace frontends::tty {
 
-using vpc::write_all;
+using host::write_all;
 
 std::int64_t monotonic_ms() noexcept;
 
 struct WindowSize {
     int columns = 0;
     int rows = 0;
-    PixelSize text_area;  // zero when the terminal does not say
+    vpc::PixelSize text_area;  // zero when the terminal does not say
 };
 
 // As the terminal says, within what a real screen has (screen_limits.h).
 WindowSize window_size_of(int fd) noexcept;
 
-}  // namespace vpc::terminal
+}  // namespace frontends::tty

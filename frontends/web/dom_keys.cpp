@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
-namespace web {
+namespace frontends::web {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -146,4 +146,4 @@ Bytes pc_key_bytes(const DomKey& e) {
     return {vpc::refused_key};
 }
 
-}  // namespace web
+}  // namespace frontends::web

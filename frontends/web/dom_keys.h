@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace web {
+namespace frontends::web {
 
 struct DomKey {
     std::string_view key;   // KeyboardEvent.key: "a", "F10", "ArrowUp", "é", ...
@@ -21,4 +21,4 @@ struct DomKey {
 // A key the PC has no code for is the refused key.
 std::vector<std::uint8_t> pc_key_bytes(const DomKey& event);
 
-}  // namespace web
+}  // namespace frontends::web

@@ -52,7 +52,7 @@ EM_JS(void, page_printout_page, (const void* dots, int width, int height, int st
 EM_JS(void, page_printout_problem, (const char* text), { Module.page.printoutProblem(UTF8ToString(text)); });
 // clang-format on
 
-namespace web {
+namespace frontends::web {
 namespace {
 
 double now_ms() { return emscripten_get_now(); }
@@ -114,9 +114,9 @@ class PagePrinter final : public vpc::PrinterDestination {
 public:
     vpc::Delivery deliver(std::string_view job) noexcept override {
         page_printout(job.data(), static_cast<int>(job.size()));
-        const printout::Rendered rendered = printout::render(job);
-        for (const printout::Page& page : rendered.pages) {
-            const printout::Bitmap& b = page.bitmap;
+        const printing::Rendered rendered = printing::render(job);
+        for (const printing::Page& page : rendered.pages) {
+            const printing::Bitmap& b = page.bitmap;
             page_printout_page(b.dots.data(), b.width_px, b.height_px, b.stride(), b.dpi);
         }
         if (!rendered.ok()) page_printout_problem(rendered.error.c_str());
@@ -144,7 +144,8 @@ void WebFrontend::draw() noexcept {
     if (text_ == nullptr) return;
     const bool graphics = graphics_ != nullptr;
     const std::uint64_t version = graphics ? graphics_version_ : text_version_;
-    const vpc::BlinkPhase phase = ended_ || graphics ? vpc::BlinkPhase{} : vpc::blink_phase_at(elapsed_ms());
+    const pictures::BlinkPhase phase =
+        ended_ || graphics ? pictures::BlinkPhase{} : pictures::blink_phase_at(elapsed_ms());
     const bool same_screen = drawn_ && graphics == drawn_graphics_ && version == drawn_version_;
     if (same_screen && phase == drawn_phase_) return;
     if (same_screen && redraw_blink(phase)) return;
@@ -152,7 +153,7 @@ void WebFrontend::draw() noexcept {
     if (graphics)
         next_ = *graphics_;
     else
-        next_ = vpc::monitor_text_picture(*text_, phase);
+        next_ = pictures::monitor_text_picture(*text_, phase);
     const Rect rect = changed_rect(shown_, next_);
     std::swap(shown_, next_);
     drawn_ = true;
@@ -164,14 +165,14 @@ void WebFrontend::draw() noexcept {
 
 // The same text screen in another blink phase: only the cursor's cell and the blinking
 // characters' cells change.
-bool WebFrontend::redraw_blink(vpc::BlinkPhase phase) noexcept {
+bool WebFrontend::redraw_blink(pictures::BlinkPhase phase) noexcept {
     if (drawn_graphics_) return false;
     int left = vpc::text_columns + 1, right = 0, top = vpc::text_rows + 1, bottom = 0;
     for (int row = 1; row <= vpc::text_rows; ++row) {
         for (int column = 1; column <= vpc::text_columns; ++column) {
             const bool cursor = column == text_->cursor_column && row == text_->cursor_row;
             if (!cursor && (text_->at(column, row).attr & 0x80) == 0) continue;
-            vpc::draw_monitor_cell(shown_, *text_, column, row, phase);
+            pictures::draw_monitor_cell(shown_, *text_, column, row, phase);
             left = std::min(left, column);
             right = std::max(right, column);
             top = std::min(top, row);
@@ -180,8 +181,9 @@ bool WebFrontend::redraw_blink(vpc::BlinkPhase phase) noexcept {
     }
     drawn_phase_ = phase;
     if (right == 0) return true;
-    send((left - 1) * vpc::monitor_cell_width_px, (top - 1) * vpc::monitor_cell_height_px,
-         (right - left + 1) * vpc::monitor_cell_width_px, (bottom - top + 1) * vpc::monitor_cell_height_px);
+    send((left - 1) * pictures::monitor_cell_width_px, (top - 1) * pictures::monitor_cell_height_px,
+         (right - left + 1) * pictures::monitor_cell_width_px,
+         (bottom - top + 1) * pictures::monitor_cell_height_px);
     return true;
 }
 
@@ -212,7 +214,7 @@ bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
         if (!forever && now >= deadline) return true;
         double wait_ms = forever ? -1 : deadline - now;
         const std::int64_t elapsed = elapsed_ms();
-        const std::int64_t blink_change = vpc::next_blink_change_ms(elapsed, blinking());
+        const std::int64_t blink_change = pictures::next_blink_change_ms(elapsed, blinking());
         if (blink_change >= 0) {
             const double until_blink = static_cast<double>(blink_change - elapsed) + 1;
             wait_ms = wait_ms < 0 ? until_blink : std::min(wait_ms, until_blink);
@@ -223,9 +225,9 @@ bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
 
 // Only the cursor and attribute bit 7 change by themselves; a screen without them, and
 // a graphics screen, is drawn once and the page sleeps until a key.
-vpc::Blinking WebFrontend::blinking() const noexcept {
+pictures::Blinking WebFrontend::blinking() const noexcept {
     if (text_ == nullptr || graphics_ != nullptr || ended_) return {};
-    return vpc::blinking_of(*text_);
+    return pictures::blinking_of(*text_);
 }
 
 std::int64_t WebFrontend::elapsed_ms() const noexcept {
@@ -255,4 +257,4 @@ void WebFrontend::finish(const vpc::Display& display) noexcept {
     leave(0);
 }
 
-}  // namespace web
+}  // namespace frontends::web

@@ -13,7 +13,7 @@
 #include "platform/frontend.h"
 #include "platform/printer_device.h"
 
-namespace web {
+namespace frontends::web {
 
 // The printer port's destination: each job, whole, offered by the page as a download.
 std::unique_ptr<vpc::PrinterDestination> page_printer();
@@ -34,9 +34,9 @@ public:
 
 private:
     void draw() noexcept;
-    bool redraw_blink(vpc::BlinkPhase phase) noexcept;
+    bool redraw_blink(pictures::BlinkPhase phase) noexcept;
     void send(int x, int y, int width, int height) noexcept;
-    vpc::Blinking blinking() const noexcept;
+    pictures::Blinking blinking() const noexcept;
     std::int64_t elapsed_ms() const noexcept;
 
     // What the machine last presented; both point into the machine, which outlives us.
@@ -53,9 +53,9 @@ private:
     bool drawn_ = false;
     bool drawn_graphics_ = false;
     std::uint64_t drawn_version_ = 0;
-    vpc::BlinkPhase drawn_phase_;
+    pictures::BlinkPhase drawn_phase_;
     bool ended_ = false;
     double start_ms_ = 0;  // the blink counts from the front end's start
 };
 
-}  // namespace web
+}  // namespace frontends::web

@@ -16,15 +16,15 @@ EM_JS(void, page_type_ahead_refused, (const char* error), { Module.page.typeAhea
 // A page has no environment: the machine runs with its defaults but for the printer,
 // whose jobs go to the page. The driver file lies in the module's own file system.
 extern "C" EMSCRIPTEN_KEEPALIVE int filtresp_web_main(const char* key_script) {
-    frontend_common::KeyScriptResult type_ahead = frontend_common::parse_key_script(key_script);
+    frontends::common::KeyScriptResult type_ahead = frontends::common::parse_key_script(key_script);
     if (!type_ahead.keys) {
         page_type_ahead_refused(type_ahead.error.c_str());
         type_ahead.keys.emplace();
     }
     const vpc::Settings settings;
-    web::WebFrontend page;
-    frontend_common::TypeAheadFrontend frontend(page, *type_ahead.keys, std::nullopt);
-    vpc::Machine machine(frontend, settings, web::page_printer());
+    frontends::web::WebFrontend page;
+    frontends::common::TypeAheadFrontend frontend(page, *type_ahead.keys, std::nullopt);
+    vpc::Machine machine(frontend, settings, frontends::web::page_printer());
     const vpc::MachineScope scope(machine);
     const int status = filtresp::main();
     machine.printer().flush();

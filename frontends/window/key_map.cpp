@@ -5,7 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
-namespace vpc::window {
+namespace frontends::window {
 
 namespace {
 
@@ -22,10 +22,10 @@ Held held_of(std::uint16_t modifiers) {
 
 KeyResult bytes(std::initializer_list<std::uint8_t> codes) { return {KeyAction::bytes, codes}; }
 KeyResult extended(std::uint8_t scan_code) { return bytes({0, scan_code}); }
-KeyResult refused() { return bytes({static_cast<std::uint8_t>(refused_key)}); }
+KeyResult refused() { return bytes({static_cast<std::uint8_t>(vpc::refused_key)}); }
 
-KeyResult from_table(PcKey key, Held held) {
-    const ScanCodes& codes = scan_codes(key);
+KeyResult from_table(vpc::PcKey key, Held held) {
+    const vpc::ScanCodes& codes = scan_codes(key);
     switch (held) {
         case Held::plain: return extended(codes.plain);
         case Held::shift: return extended(codes.shift);
@@ -35,37 +35,37 @@ KeyResult from_table(PcKey key, Held held) {
     return refused();
 }
 
-std::optional<PcKey> function_or_cursor_key(SDL_Scancode scancode) {
+std::optional<vpc::PcKey> function_or_cursor_key(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
-        return static_cast<PcKey>(static_cast<int>(PcKey::f1) + (scancode - SDL_SCANCODE_F1));
+        return static_cast<vpc::PcKey>(static_cast<int>(vpc::PcKey::f1) + (scancode - SDL_SCANCODE_F1));
     switch (scancode) {
-        case SDL_SCANCODE_UP: return PcKey::up;
-        case SDL_SCANCODE_DOWN: return PcKey::down;
-        case SDL_SCANCODE_LEFT: return PcKey::left;
-        case SDL_SCANCODE_RIGHT: return PcKey::right;
-        case SDL_SCANCODE_HOME: return PcKey::home;
-        case SDL_SCANCODE_END: return PcKey::end;
-        case SDL_SCANCODE_PAGEUP: return PcKey::page_up;
-        case SDL_SCANCODE_PAGEDOWN: return PcKey::page_down;
-        case SDL_SCANCODE_INSERT: return PcKey::insert;
-        case SDL_SCANCODE_DELETE: return PcKey::del;
+        case SDL_SCANCODE_UP: return vpc::PcKey::up;
+        case SDL_SCANCODE_DOWN: return vpc::PcKey::down;
+        case SDL_SCANCODE_LEFT: return vpc::PcKey::left;
+        case SDL_SCANCODE_RIGHT: return vpc::PcKey::right;
+        case SDL_SCANCODE_HOME: return vpc::PcKey::home;
+        case SDL_SCANCODE_END: return vpc::PcKey::end;
+        case SDL_SCANCODE_PAGEUP: return vpc::PcKey::page_up;
+        case SDL_SCANCODE_PAGEDOWN: return vpc::PcKey::page_down;
+        case SDL_SCANCODE_INSERT: return vpc::PcKey::insert;
+        case SDL_SCANCODE_DELETE: return vpc::PcKey::del;
         default: return std::nullopt;
     }
 }
 
 // The keypad's cursor functions, as the keys are marked when Num Lock is off.
-std::optional<PcKey> keypad_cursor_key(SDL_Scancode scancode) {
+std::optional<vpc::PcKey> keypad_cursor_key(SDL_Scancode scancode) {
     switch (scancode) {
-        case SDL_SCANCODE_KP_8: return PcKey::up;
-        case SDL_SCANCODE_KP_2: return PcKey::down;
-        case SDL_SCANCODE_KP_4: return PcKey::left;
-        case SDL_SCANCODE_KP_6: return PcKey::right;
-        case SDL_SCANCODE_KP_7: return PcKey::home;
-        case SDL_SCANCODE_KP_1: return PcKey::end;
-        case SDL_SCANCODE_KP_9: return PcKey::page_up;
-        case SDL_SCANCODE_KP_3: return PcKey::page_down;
-        case SDL_SCANCODE_KP_0: return PcKey::insert;
-        case SDL_SCANCODE_KP_PERIOD: return PcKey::del;
+        case SDL_SCANCODE_KP_8: return vpc::PcKey::up;
+        case SDL_SCANCODE_KP_2: return vpc::PcKey::down;
+        case SDL_SCANCODE_KP_4: return vpc::PcKey::left;
+        case SDL_SCANCODE_KP_6: return vpc::PcKey::right;
+        case SDL_SCANCODE_KP_7: return vpc::PcKey::home;
+        case SDL_SCANCODE_KP_1: return vpc::PcKey::end;
+        case SDL_SCANCODE_KP_9: return vpc::PcKey::page_up;
+        case SDL_SCANCODE_KP_3: return vpc::PcKey::page_down;
+        case SDL_SCANCODE_KP_0: return vpc::PcKey::insert;
+        case SDL_SCANCODE_KP_PERIOD: return vpc::PcKey::del;
         default: return std::nullopt;
     }
 }
@@ -234,10 +234,10 @@ std::vector<std::uint8_t> map_text(std::string_view utf8) {
         // are not typed either: only the printable half and the letters above 127.
         if (valid && c >= 0x20 && c < 0x7F) code = static_cast<std::uint8_t>(c);
         for (int pc = 0x80; valid && !code && pc < 0x100; ++pc)
-            if (cp437_to_unicode[pc] == c) code = static_cast<std::uint8_t>(pc);
-        codes.push_back(code.value_or(static_cast<std::uint8_t>(refused_key)));
+            if (vpc::cp437_to_unicode[pc] == c) code = static_cast<std::uint8_t>(pc);
+        codes.push_back(code.value_or(static_cast<std::uint8_t>(vpc::refused_key)));
     }
     return codes;
 }
 
-}  // namespace vpc::window
+}  // namespace frontends::window

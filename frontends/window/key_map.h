@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vpc::window {
+namespace frontends::window {
 
 enum class KeyAction : std::uint8_t {
     none,               // a modifier or lock alone, a dead key: nothing reaches the program
@@ -34,4 +34,4 @@ KeyResult map_key_press(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_
 // one the PC has not.
 std::vector<std::uint8_t> map_text(std::string_view utf8);
 
-}  // namespace vpc::window
+}  // namespace frontends::window

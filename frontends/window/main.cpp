@@ -22,7 +22,7 @@ int refuse(std::string_view message) {
     return usage_status;
 }
 
-const frontend_common::ProgramText program_text{
+const frontends::common::ProgramText program_text{
     "filtresp-window",
     "[--type KEYS] [--coefficients FILE | --again]",
     "The frequency response of a digital filter of order up to 10, in a window of the\n"
@@ -36,18 +36,17 @@ const frontend_common::ProgramText program_text{
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-    frontend_common::LaunchResult start = frontend_common::launch(argc, argv, envp, program_text);
+    frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text);
     if (!start.launch) return start.status;
-    const frontend_common::Launch& launch = *start.launch;
+    const frontends::common::Launch& launch = *start.launch;
 
     int status = 0;
     std::string graphics_failure;
     try {
-        vpc::window::SignalWatch signals(vpc::window::WindowFrontend::wake_from_signal);
-        vpc::window::WindowFrontend window(signals);
-        frontend_common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
-        vpc::Machine machine(frontend, launch.settings,
-                             destinations::make_destination(launch.settings.printer));
+        frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
+        frontends::window::WindowFrontend window(signals);
+        frontends::common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
+        vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
         status = filtresp::main();
         machine.printer().flush();

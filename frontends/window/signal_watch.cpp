@@ -6,7 +6,7 @@
 
 #include <thread>
 
-namespace vpc::window {
+namespace frontends::window {
 
 namespace {
 
@@ -53,4 +53,4 @@ void SignalWatch::end_by(int signal_number) noexcept {
     _exit(128 + signal_number);
 }
 
-}  // namespace vpc::window
+}  // namespace frontends::window

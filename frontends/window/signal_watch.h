@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace vpc::window {
+namespace frontends::window {
 
 class SignalWatch {
 public:
@@ -30,4 +30,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace vpc::window
+}  // namespace frontends::window

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vpc::window {
+namespace frontends::window {
 
 SpeakerStream::SpeakerStream(int sample_rate_hz)
     : sample_rate_hz_(sample_rate_hz), ramp_samples_(std::max(1, samples_of(ramp_ms, sample_rate_hz))) {}
@@ -54,4 +54,4 @@ std::vector<std::int16_t> SpeakerStream::stop() {
     return samples;
 }
 
-}  // namespace vpc::window
+}  // namespace frontends::window

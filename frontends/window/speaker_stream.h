@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vpc::window {
+namespace frontends::window {
 
 class SpeakerStream {
 public:
@@ -39,4 +39,4 @@ private:
     unsigned last_hz_ = 0;
 };
 
-}  // namespace vpc::window
+}  // namespace frontends::window

@@ -13,7 +13,7 @@
 #include "frontends/window/key_map.h"
 #include "platform/palette.h"
 
-namespace vpc::window {
+namespace frontends::window {
 
 namespace {
 
@@ -29,8 +29,9 @@ constexpr int audio_idle_close_ms = 5000;
 
 // The largest whole multiple of the text picture's 720x540 that the desktop has room
 // for, with some left for the window's frame and the desktop's panels.
-PixelSize first_window_size() {
-    const PixelSize unit = monitor_size({monitor_text_width_px, monitor_text_height_px});
+vpc::PixelSize first_window_size() {
+    const vpc::PixelSize unit =
+        pictures::monitor_size({pictures::monitor_text_width_px, pictures::monitor_text_height_px});
     SDL_Rect usable{0, 0, 0, 0};
     int scale = 1;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -83,7 +84,7 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     // texture drawn by a 3D renderer: exact pixels, a blink sends a cell, and no renderer
     // threads spin up. Elsewhere (Wayland) SDL has only the texture, and gets to choose.
     if (driver == "x11" || driver == "offscreen") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const PixelSize size = first_window_size();
+    const vpc::PixelSize size = first_window_size();
     window_ = SDL_CreateWindow("filtresp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
                                size.height_px, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
@@ -155,7 +156,7 @@ void WindowFrontend::wake_from_signal() noexcept {
 
 std::int64_t WindowFrontend::now_ms() const noexcept { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
-void WindowFrontend::present(const Display& display) {
+void WindowFrontend::present(const vpc::Display& display) {
     const bool was_text = text_ != nullptr && graphics_ == nullptr;
     text_ = &display.text;
     graphics_ = display.graphics;
@@ -163,7 +164,7 @@ void WindowFrontend::present(const Display& display) {
         redraw();
         return;
     }
-    blinking_ = blinking_of(display.text);
+    blinking_ = pictures::blinking_of(display.text);
     if (was_text) {
         // The blink first, so that the cells drawn next are drawn in the phase of now.
         update_blink();
@@ -172,8 +173,8 @@ void WindowFrontend::present(const Display& display) {
             return;
         }
     }
-    phase_ = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
-    text_picture_ = monitor_text_picture(display.text, phase_);
+    phase_ = pictures::blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    text_picture_ = pictures::monitor_text_picture(display.text, phase_);
     redraw();
     shown_text_ = display.text;
 }
@@ -182,18 +183,19 @@ void WindowFrontend::present(const Display& display) {
 // are drawn and sent. False when so much changed that the whole picture is cheaper.
 bool WindowFrontend::show_changed_cells() {
     if (canvas_ == nullptr || !prepare_output() ||
-        !(scaler_.source() == PixelSize{monitor_text_width_px, monitor_text_height_px}))
+        !(scaler_.source() ==
+          vpc::PixelSize{pictures::monitor_text_width_px, pictures::monitor_text_height_px}))
         return false;
     std::vector<std::pair<int, int>> cells;
-    for (int row = 1; row <= text_rows; ++row)
-        for (int column = 1; column <= text_columns; ++column)
+    for (int row = 1; row <= vpc::text_rows; ++row)
+        for (int column = 1; column <= vpc::text_columns; ++column)
             if (!(text_->at(column, row) == shown_text_.at(column, row))) cells.emplace_back(column, row);
     if (cells.size() > 200) return false;
     const bool cursor_changed = text_->cursor_column != shown_text_.cursor_column ||
                                 text_->cursor_row != shown_text_.cursor_row ||
                                 text_->cursor_shape != shown_text_.cursor_shape;
     const auto on_screen = [](int column, int row) {
-        return column >= 1 && column <= text_columns && row >= 1 && row <= text_rows;
+        return column >= 1 && column <= vpc::text_columns && row >= 1 && row <= vpc::text_rows;
     };
     if (cursor_changed) {
         if (on_screen(shown_text_.cursor_column, shown_text_.cursor_row))
@@ -205,10 +207,11 @@ bool WindowFrontend::show_changed_cells() {
     const int stride_px = canvas_->pitch / 4;
     int left = canvas_->w, top = canvas_->h, right = 0, bottom = 0;
     for (const auto& [column, row] : cells) {
-        draw_monitor_cell(text_picture_, *text_, column, row, phase_);
-        const SourceRect cell{(column - 1) * monitor_cell_width_px, (row - 1) * monitor_cell_height_px,
-                              column * monitor_cell_width_px, row * monitor_cell_height_px};
-        const PictureRect painted = scaler_.paint(text_picture_, cell, pixels, stride_px, colours_);
+        pictures::draw_monitor_cell(text_picture_, *text_, column, row, phase_);
+        const pictures::SourceRect cell{
+            (column - 1) * pictures::monitor_cell_width_px, (row - 1) * pictures::monitor_cell_height_px,
+            column * pictures::monitor_cell_width_px, row * pictures::monitor_cell_height_px};
+        const pictures::PictureRect painted = scaler_.paint(text_picture_, cell, pixels, stride_px, colours_);
         if (painted.width_px <= 0) continue;
         left = std::min(left, painted.x_px);
         top = std::min(top, painted.y_px);
@@ -228,13 +231,16 @@ bool WindowFrontend::prepare_output() {
         canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (canvas_ == nullptr) return false;
         for (std::size_t i = 0; i < colours_.size(); ++i)
-            colours_[i] = SDL_MapRGB(canvas_->format, palette[i].r, palette[i].g, palette[i].b);
+            colours_[i] =
+                SDL_MapRGB(canvas_->format, vpc::palette[i].r, vpc::palette[i].g, vpc::palette[i].b);
     }
-    const PixelSize output{canvas_->w, canvas_->h};
-    const PixelSize source = graphics_ != nullptr ? PixelSize{graphics_->width_px, graphics_->height_px}
-                                                  : PixelSize{monitor_text_width_px, monitor_text_height_px};
+    const vpc::PixelSize output{canvas_->w, canvas_->h};
+    const vpc::PixelSize source =
+        graphics_ != nullptr
+            ? vpc::PixelSize{graphics_->width_px, graphics_->height_px}
+            : vpc::PixelSize{pictures::monitor_text_width_px, pictures::monitor_text_height_px};
     if (!(scaler_.output() == output) || !(scaler_.source() == source))
-        scaler_ = MonitorScaler(source, output);
+        scaler_ = pictures::MonitorScaler(source, output);
     return true;
 }
 
@@ -251,7 +257,7 @@ void WindowFrontend::redraw() {
     show({0, 0, canvas_->w, canvas_->h});
 }
 
-void WindowFrontend::show(const PictureRect& changed) {
+void WindowFrontend::show(const pictures::PictureRect& changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || canvas_ == nullptr || changed.width_px <= 0 || changed.height_px <= 0) return;
     SDL_Rect rect{changed.x_px, changed.y_px, changed.width_px, changed.height_px};
@@ -264,26 +270,29 @@ void WindowFrontend::show(const PictureRect& changed) {
 // a few cells' pixels, not a frame.
 void WindowFrontend::update_blink() {
     if (graphics_ != nullptr || text_ == nullptr || canvas_ == nullptr) return;
-    const BlinkPhase now = blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    const pictures::BlinkPhase now =
+        pictures::blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
     if (now == phase_) return;
-    const BlinkPhase was = phase_;
+    const pictures::BlinkPhase was = phase_;
     phase_ = now;
     if (!prepare_output()) return;
     auto* pixels = static_cast<std::uint32_t*>(canvas_->pixels);
     const int stride_px = canvas_->pitch / 4;
     const auto redraw_cell = [&](int column, int row) {
-        draw_monitor_cell(text_picture_, *text_, column, row, phase_);
-        const SourceRect cell{(column - 1) * monitor_cell_width_px, (row - 1) * monitor_cell_height_px,
-                              column * monitor_cell_width_px, row * monitor_cell_height_px};
+        pictures::draw_monitor_cell(text_picture_, *text_, column, row, phase_);
+        const pictures::SourceRect cell{
+            (column - 1) * pictures::monitor_cell_width_px, (row - 1) * pictures::monitor_cell_height_px,
+            column * pictures::monitor_cell_width_px, row * pictures::monitor_cell_height_px};
         show(scaler_.paint(text_picture_, cell, pixels, stride_px, colours_));
     };
     if (was.characters_on != now.characters_on && blinking_.characters) {
-        for (int row = 1; row <= text_rows; ++row)
-            for (int column = 1; column <= text_columns; ++column)
+        for (int row = 1; row <= vpc::text_rows; ++row)
+            for (int column = 1; column <= vpc::text_columns; ++column)
                 if ((text_->at(column, row).attr & 0x80) != 0) redraw_cell(column, row);
     }
     if (was.cursor_on != now.cursor_on && blinking_.cursor && text_->cursor_column >= 1 &&
-        text_->cursor_column <= text_columns && text_->cursor_row >= 1 && text_->cursor_row <= text_rows)
+        text_->cursor_column <= vpc::text_columns && text_->cursor_row >= 1 &&
+        text_->cursor_row <= vpc::text_rows)
         redraw_cell(text_->cursor_column, text_->cursor_row);
 }
 
@@ -291,7 +300,7 @@ std::int64_t WindowFrontend::next_wake_ms() const noexcept {
     std::int64_t wake = -1;
     if (graphics_ == nullptr && text_ != nullptr) {
         const std::int64_t start = static_cast<std::int64_t>(start_ticks_);
-        const std::int64_t change = next_blink_change_ms(now_ms() - start, blinking_);
+        const std::int64_t change = pictures::next_blink_change_ms(now_ms() - start, blinking_);
         if (change >= 0) wake = start + change;
     }
     if (tone_hz_ > 0 && speaker_) {
@@ -417,7 +426,7 @@ void WindowFrontend::queue_samples(const std::vector<std::int16_t>& samples) {
     SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof samples[0]));
 }
 
-void WindowFrontend::printout(const PrintOutcome& outcome) noexcept {
+void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
     prints_.record(outcome);
     if (window_ == nullptr) return;
     const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
@@ -450,4 +459,4 @@ void WindowFrontend::input_ended() noexcept {
     SignalWatch::end_by(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
 }
 
-}  // namespace vpc::window
+}  // namespace frontends::window

@@ -16,9 +16,9 @@
 #include "platform/frontend.h"
 #include "platform/printer_device.h"
 
-namespace vpc::window {
+namespace frontends::window {
 
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public vpc::Frontend {
 public:
     // Opens the window (and the audio device, if there is one: without it the program
     // runs silent and says so once on stderr). Throws std::runtime_error with one line
@@ -31,22 +31,22 @@ public:
     // SDL's event that the signal watch sends to end a wait.
     static void wake_from_signal() noexcept;
 
-    void present(const Display& display) override;
+    void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     void leave(int status) noexcept override;
     [[noreturn]] void input_ended() noexcept override;
     // Where each printout went is in the window's title for a few seconds.
-    void printout(const PrintOutcome& outcome) noexcept override;
+    void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
     // Closes the window and the audio device, then says on stderr which printouts did
     // not arrive, if any; once, whichever way the program ends.
     void close() noexcept;
 
     // For tests and benchmarks: the output's pixel size and where the picture stands.
-    PixelSize output_size() const noexcept { return scaler_.output(); }
-    PictureRect picture_rect() const noexcept { return scaler_.picture(); }
+    vpc::PixelSize output_size() const noexcept { return scaler_.output(); }
+    pictures::PictureRect picture_rect() const noexcept { return scaler_.picture(); }
     SDL_Window* window() const noexcept { return window_; }
 
 private:
@@ -62,7 +62,7 @@ private:
     bool show_changed_cells();
     void update_blink();    // only the cells whose blink changed
     bool prepare_output();  // the window's surface and the scaler for its size
-    void show(const PictureRect& changed);
+    void show(const pictures::PictureRect& changed);
     void keep_tone_fed();
     void probe_audio();
     bool open_audio();
@@ -82,20 +82,20 @@ private:
     bool suppress_text_ = false;     // the key press was taken; its text event is not a key
     int ending_signal_ = 0;          // set once no key will come
 
-    const TextScreen* text_ = nullptr;
-    const Framebuffer* graphics_ = nullptr;
-    Framebuffer text_picture_;
-    TextScreen shown_text_;  // what text_picture_ shows
-    BlinkPhase phase_;
-    Blinking blinking_;
-    MonitorScaler scaler_;
+    const vpc::TextScreen* text_ = nullptr;
+    const vpc::Framebuffer* graphics_ = nullptr;
+    vpc::Framebuffer text_picture_;
+    vpc::TextScreen shown_text_;  // what text_picture_ shows
+    pictures::BlinkPhase phase_;
+    pictures::Blinking blinking_;
+    pictures::MonitorScaler scaler_;
     std::array<std::uint32_t, 16> colours_{};
 
     unsigned tone_hz_ = 0;
 
-    PrintLog prints_;
+    vpc::PrintLog prints_;
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
     bool closed_ = false;
 };
 
-}  // namespace vpc::window
+}  // namespace frontends::window

@@ -97,7 +97,8 @@ void put_integer(std::string& out, const Spec& spec, std::uintmax_t magnitude, b
 std::string chars(double value, std::chars_format style, int precision) {
     // Room for the 309 integer digits of the largest double, the point and the precision.
     std::string text(static_cast<std::size_t>(precision) + 330, '\0');
-    const auto result = double_to_chars(text.data(), text.data() + text.size(), value, style, precision);
+    const auto result =
+        host::double_to_chars(text.data(), text.data() + text.size(), value, style, precision);
     text.resize(static_cast<std::size_t>(result.ptr - text.data()));
     return text;
 }

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::unique_ptr<vpc::PrinterDestination> command_destination(const vpc::PrinterS
     return std::make_unique<CommandDestination>(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

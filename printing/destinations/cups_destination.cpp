@@ -5,7 +5,7 @@
 #include "host/shared_library.h"
 #include "printing/destinations/destinations.h"
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -15,7 +15,7 @@ int keep_waiting(http_t*, void*) { return 0; }
 // The functions of libcups used here, from the library opened when a queue is the
 // printer: only runs that print to CUPS load it.
 struct Cups {
-    vpc::SharedLibrary library{"libcups.so.2"};
+    host::SharedLibrary library{"libcups.so.2"};
     decltype(::cupsServer)* cupsServer = library.function<decltype(::cupsServer)>("cupsServer");
     decltype(::httpConnect2)* httpConnect2 = library.function<decltype(::httpConnect2)>("httpConnect2");
     decltype(::ippPort)* ippPort = library.function<decltype(::ippPort)>("ippPort");
@@ -94,4 +94,4 @@ std::unique_ptr<vpc::PrinterDestination> cups_destination(const vpc::PrinterSett
     return std::make_unique<CupsDestination>(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace destinations {
+namespace printing {
 
 inline std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -16,4 +16,4 @@ inline int left_ms(std::int64_t deadline_ms) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-}  // namespace destinations
+}  // namespace printing

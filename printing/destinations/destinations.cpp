@@ -1,6 +1,6 @@
 #include "printing/destinations/destinations.h"
 
-namespace destinations {
+namespace printing {
 
 std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSetting& setting) {
     switch (setting.kind) {
@@ -14,4 +14,4 @@ std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSett
     return vpc::platform_destination(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

@@ -7,7 +7,7 @@
 #include "platform/printer_device.h"
 #include "platform/settings.h"
 
-namespace destinations {
+namespace printing {
 
 std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSetting& setting);
 
@@ -18,4 +18,4 @@ std::unique_ptr<vpc::PrinterDestination> command_destination(const vpc::PrinterS
 std::unique_ptr<vpc::PrinterDestination> pdf_destination(const vpc::PrinterSetting& setting);
 std::unique_ptr<vpc::PrinterDestination> png_destination(const vpc::PrinterSetting& setting);
 
-}  // namespace destinations
+}  // namespace printing

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string write_aside(const std::string& path, const std::string& bytes, std::
 }  // namespace
 
 JobPages render_job(std::string_view job) {
-    printout::Rendered rendered = printout::render(job);
+    printing::Rendered rendered = printing::render(job);
     if (!rendered.ok()) return {{}, "the job is not a printout this program can draw: " + rendered.error};
     return {std::move(rendered.pages), {}};
 }
@@ -86,4 +86,4 @@ bool create_whole(const std::string& path, const std::string& bytes, std::string
     return linked;
 }
 
-}  // namespace destinations
+}  // namespace printing

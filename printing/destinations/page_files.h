@@ -8,11 +8,11 @@
 #include "platform/printer_device.h"
 #include "printing/paper/printout.h"
 
-namespace destinations {
+namespace printing {
 
 // The job's pages, or the reason it cannot be drawn (its error, naming the offset).
 struct JobPages {
-    std::vector<printout::Page> pages;
+    std::vector<printing::Page> pages;
     std::string error;
 };
 JobPages render_job(std::string_view job);
@@ -23,4 +23,4 @@ vpc::Delivery replace_whole(const std::string& path, const std::string& bytes);
 // Puts bytes at path only if nothing is there (false, no reason, when something is).
 bool create_whole(const std::string& path, const std::string& bytes, std::string& reason);
 
-}  // namespace destinations
+}  // namespace printing

@@ -5,7 +5,7 @@
 #include "printing/destinations/page_files.h"
 #include "printing/writers/page_files.h"
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -22,9 +22,9 @@ public:
         if (!job_pages.error.empty()) return {false, job_pages.error};
         const std::size_t before = pages_.size();
         for (auto& page : job_pages.pages) pages_.push_back(std::move(page.bitmap));
-        std::vector<const printout::Bitmap*> all;
+        std::vector<const printing::Bitmap*> all;
         for (const auto& page : pages_) all.push_back(&page);
-        const auto pdf = printout::pages_pdf(all);
+        const auto pdf = printing::pages_pdf(all);
         vpc::Delivery delivery =
             pdf ? replace_whole(path_, *pdf) : vpc::Delivery{false, "cairo cannot make the PDF"};
         if (!delivery.delivered) pages_.resize(before);
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string path_;
-    std::vector<printout::Bitmap> pages_;
+    std::vector<printing::Bitmap> pages_;
 };
 
 }  // namespace
@@ -43,4 +43,4 @@ std::unique_ptr<vpc::PrinterDestination> pdf_destination(const vpc::PrinterSetti
     return std::make_unique<PdfDestination>(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

@@ -6,7 +6,7 @@
 #include "printing/destinations/page_files.h"
 #include "printing/writers/page_files.h"
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -38,7 +38,7 @@ public:
         if (!job_pages.error.empty()) return {false, job_pages.error};
         int next = highest() + 1;
         for (const auto& page : job_pages.pages) {
-            const auto png = printout::page_png(page.bitmap);
+            const auto png = printing::page_png(page.bitmap);
             if (!png) return {false, "libpng cannot make the picture"};
             std::string reason;
             while (!create_whole(folder_ + "/printout-" + std::to_string(next) + ".png", *png, reason)) {
@@ -69,4 +69,4 @@ std::unique_ptr<vpc::PrinterDestination> png_destination(const vpc::PrinterSetti
     return std::make_unique<PngDestination>(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

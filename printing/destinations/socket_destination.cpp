@@ -12,7 +12,7 @@
 #include "printing/destinations/deadline.h"
 #include "printing/destinations/destinations.h"
 
-namespace destinations {
+namespace printing {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::unique_ptr<vpc::PrinterDestination> socket_destination(const vpc::PrinterSe
     return std::make_unique<SocketDestination>(setting);
 }
 
-}  // namespace destinations
+}  // namespace printing

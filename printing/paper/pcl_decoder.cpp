@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-namespace pcl {
+namespace printing {
 namespace {
 
 constexpr char esc = 27;
@@ -194,4 +194,4 @@ std::vector<std::string> sequences(const std::vector<Command>& commands) {
     return texts;
 }
 
-}  // namespace pcl
+}  // namespace printing

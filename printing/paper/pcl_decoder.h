@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pcl {
+namespace printing {
 
 enum class Kind {
     control,        // a control code outside any escape sequence (only FF is accepted)
@@ -49,4 +49,4 @@ Decoded decode(std::string_view bytes, Mode mode = Mode::strict);
 // "E", "&l1H", "&a690.0h500.0V", "*b79W", "FF".
 std::vector<std::string> sequences(const std::vector<Command>& commands);
 
-}  // namespace pcl
+}  // namespace printing

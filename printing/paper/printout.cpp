@@ -8,7 +8,7 @@
 #include "host/float_chars.h"
 #include "printing/paper/pcl_decoder.h"
 
-namespace printout {
+namespace printing {
 
 namespace {
 
@@ -36,7 +36,7 @@ Value value_of(const std::string& text) {
     value.relative = !text.empty() && (text[0] == '+' || text[0] == '-');
     const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
     double number = 0;
-    const auto [end, status] = vpc::double_from_chars(begin, text.data() + text.size(), number);
+    const auto [end, status] = host::double_from_chars(begin, text.data() + text.size(), number);
     if (status == std::errc::result_out_of_range)
         number = text.starts_with('-') ? -32767 : 32767;
     else if (status != std::errc{} || end != text.data() + text.size())
@@ -52,20 +52,20 @@ public:
     Renderer(const Limits& limits, Rendered& out) : limits_(limits), out_(&out) {}
 
     // false once the stream is refused (too many pages)
-    bool command(const pcl::Command& c) {
+    bool command(const printing::Command& c) {
         switch (c.kind) {
-            case pcl::Kind::control: return control(c);
-            case pcl::Kind::text:
+            case printing::Kind::control: return control(c);
+            case printing::Kind::text:
                 if (after_uel_ &&
                     (c.data.starts_with("@PJL") || c.data.find_first_not_of(' ') == std::string::npos))
                     return true;
                 note(c.offset, "text is not drawn");
                 return true;
-            case pcl::Kind::two_character:
+            case printing::Kind::two_character:
                 if (c.parameter == 'E') return reset(c.offset);
                 note(c.offset, std::string("ESC ") + c.parameter + " is not understood");
                 return true;
-            case pcl::Kind::parameterized: return parameterized(c);
+            case printing::Kind::parameterized: return parameterized(c);
         }
         return true;
     }
@@ -73,7 +73,7 @@ public:
     bool finish(std::size_t offset) { return marked_ ? eject(offset) : true; }
 
 private:
-    bool control(const pcl::Command& c) {
+    bool control(const printing::Command& c) {
         switch (c.parameter) {
             case form_feed: return eject(c.offset);
             case '\r': x_ = 0; return true;
@@ -95,7 +95,7 @@ private:
 
     static char key(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-    bool parameterized(const pcl::Command& c) {
+    bool parameterized(const printing::Command& c) {
         const char p = c.parameterized;
         const char g = c.group;
         const char k = key(c.parameter);
@@ -168,7 +168,7 @@ private:
         return unknown();
     }
 
-    bool page_setup(const pcl::Command& c, char k, const Value& v) {
+    bool page_setup(const printing::Command& c, char k, const Value& v) {
         const int n = whole(v.number);
         switch (k) {
             case 'O':
@@ -228,7 +228,7 @@ private:
 
     // The row's dots, decompressed, never longer than the paper is wide at the row's
     // resolution: a claimed width or run past that is cut, not allocated.
-    std::optional<std::vector<std::uint8_t>> row_bytes(const pcl::Command& c) {
+    std::optional<std::vector<std::uint8_t>> row_bytes(const printing::Command& c) {
         const std::size_t most = static_cast<std::size_t>(paper_width_decipoints * resolution_ / 720 / 8 + 1);
         const std::string& data = c.data;
         std::vector<std::uint8_t> row;
@@ -297,7 +297,7 @@ private:
         return row;
     }
 
-    bool raster_row(const pcl::Command& c) {
+    bool raster_row(const printing::Command& c) {
         if (!raster_) start_raster(false);
         const auto bytes = row_bytes(c);
         if (bytes) {
@@ -336,7 +336,7 @@ private:
         }
     }
 
-    bool rectangle(const pcl::Command& c, char k, const Value& v) {
+    bool rectangle(const printing::Command& c, char k, const Value& v) {
         switch (k) {
             case 'A': rule_width_ = std::max(0.0, v.number) * 720.0 / units_per_inch_; return true;
             case 'H': rule_width_ = std::max(0.0, v.number); return true;
@@ -412,7 +412,7 @@ private:
 
 Rendered render(std::string_view stream, const Limits& limits) {
     Rendered out;
-    const pcl::Decoded decoded = pcl::decode(stream, pcl::Mode::lenient);
+    const printing::Decoded decoded = printing::decode(stream, printing::Mode::lenient);
     Renderer renderer(limits, out);
     for (const auto& command : decoded.commands)
         if (!renderer.command(command)) return out;
@@ -425,4 +425,4 @@ Rendered render(std::string_view stream, const Limits& limits) {
     return out;
 }
 
-}  // namespace printout
+}  // namespace printing

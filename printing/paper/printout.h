@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace printout {
+namespace printing {
 
 inline constexpr int paper_width_decipoints = 6120;         // 8.5 inches of 720
 inline constexpr int paper_height_decipoints = 7920;        // 11 inches
@@ -73,4 +73,4 @@ struct Rendered {
 // the pages themselves: sizes and counts the stream claims are clipped to the paper.
 Rendered render(std::string_view stream, const Limits& limits = {});
 
-}  // namespace printout
+}  // namespace printing

@@ -7,7 +7,7 @@
 
 #include "printing/paper/printout.h"
 
-namespace printout {
+namespace printing {
 
 // A 1-bit greyscale PNG, white paper and black dots, its pixel size at the page's
 // resolution (pHYs), so that a viewer shows it at its size on paper.
@@ -18,4 +18,4 @@ std::optional<std::string> page_png(const Bitmap& page);
 // resolution it gives back the same dots.
 std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages);
 
-}  // namespace printout
+}  // namespace printing

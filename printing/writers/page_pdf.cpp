@@ -7,7 +7,7 @@
 #include "host/shared_library.h"
 #include "printing/writers/page_files.h"
 
-namespace printout {
+namespace printing {
 
 namespace {
 
@@ -30,7 +30,7 @@ std::uint8_t cairo_order(std::uint8_t byte) {
 
 // The functions of cairo used here, from the library opened at the first PDF.
 struct Cairo {
-    vpc::SharedLibrary library{"libcairo.so.2"};
+    host::SharedLibrary library{"libcairo.so.2"};
     decltype(::cairo_create)* cairo_create = library.function<decltype(::cairo_create)>("cairo_create");
     decltype(::cairo_destroy)* cairo_destroy = library.function<decltype(::cairo_destroy)>("cairo_destroy");
     decltype(::cairo_image_surface_create)* cairo_image_surface_create =
@@ -128,4 +128,4 @@ std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages) {
     return bytes;
 }
 
-}  // namespace printout
+}  // namespace printing

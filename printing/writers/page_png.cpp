@@ -4,7 +4,7 @@
 
 #include "printing/writers/page_files.h"
 
-namespace printout {
+namespace printing {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::optional<std::string> page_png(const Bitmap& page) {
     return bytes;
 }
 
-}  // namespace printout
+}  // namespace printing

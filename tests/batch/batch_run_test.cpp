@@ -163,7 +163,7 @@ TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
 
     const auto png = [&](const char* name) {
         const fs::path path = dir.write(name, r.files.at(name));
-        return script::read_png(path);
+        return frontends::script::read_png(path);
     };
     const auto magnitude = png("magnitude.png");
     const auto phase = png("phase.png");
@@ -180,9 +180,9 @@ TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
     for (const char* plot : {"magnitude", "phase"}) {
         SCOPED_TRACE(plot);
         const std::string stem = std::string("printout-") + plot;
-        const printout::Rendered rendered = printout::render(r.files.at(stem + ".pcl"));
+        const printing::Rendered rendered = printing::render(r.files.at(stem + ".pcl"));
         ASSERT_TRUE(rendered.ok() && rendered.pages.size() == 1u) << rendered.error;
-        const printout::Bitmap& paper = rendered.pages[0].bitmap;
+        const printing::Bitmap& paper = rendered.pages[0].bitmap;
         const auto page = png((stem + ".png").c_str());
         ASSERT_TRUE(page);
         ASSERT_EQ(page->width_px, paper.width_px);

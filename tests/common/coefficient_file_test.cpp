@@ -4,9 +4,9 @@
 
 namespace {
 
-using frontend_common::Key;
-using frontend_common::keys_of;
-using frontend_common::parse_coefficients;
+using frontends::common::Key;
+using frontends::common::keys_of;
+using frontends::common::parse_coefficients;
 
 TEST(CoefficientFile, GoodFilesGiveTheFields) {
     struct Case {

@@ -5,15 +5,15 @@
 
 namespace {
 
-using frontend_common::CommandLine;
-using frontend_common::parse_command_line;
-using frontend_common::ProgramText;
-using frontend_common::TypeAheadKind;
+using frontends::common::CommandLine;
+using frontends::common::parse_command_line;
+using frontends::common::ProgramText;
+using frontends::common::TypeAheadKind;
 
 const ProgramText text{
     "prog", "[OPTIONS]", "A test program.", {{"--out", "DIR", "where"}, {"--flag", "", "a switch"}}};
 
-frontend_common::ParseResult parse(std::vector<const char*> args) {
+frontends::common::ParseResult parse(std::vector<const char*> args) {
     args.insert(args.begin(), "prog");
     return parse_command_line(static_cast<int>(args.size()), args.data(), text);
 }
@@ -90,9 +90,9 @@ TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven) {
     }
     const auto version = parse({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("prog ") + frontend_common::project_version() + " (commit " +
-                               frontend_common::source_commit() + ")\n");
-    EXPECT_STRNE(frontend_common::project_version(), "");
+    EXPECT_EQ(version.out, std::string("prog ") + frontends::common::project_version() + " (commit " +
+                               frontends::common::source_commit() + ")\n");
+    EXPECT_STRNE(frontends::common::project_version(), "");
 }
 
 }  // namespace

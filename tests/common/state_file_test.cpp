@@ -10,8 +10,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using frontend_common::FormKeyRecorder;
-using frontend_common::Key;
+using frontends::common::FormKeyRecorder;
+using frontends::common::Key;
 
 class TempDir {
 public:
@@ -49,7 +49,7 @@ TEST(StateFile, PathFollowsXdgStateHomeThenHome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(frontend_common::state_file_path(c.environment), c.path);
+        EXPECT_EQ(frontends::common::state_file_path(c.environment), c.path);
     }
 }
 
@@ -59,8 +59,8 @@ TEST(StateFile, WrittenKeysReadBackTheSame) {
     // Every kind of key: named, joined numbers, a letter, '#', raw bytes, a lone 0.
     const std::vector<Key> keys = {{'1'}, {'.'}, {'5'}, {0, 80}, {'-'},   {'2'}, {9},      {'F'}, {'1'},
                                    {'#'}, {255}, {3},   {32},    {0, 59}, {13},  {0, 200}, {8},   {0}};
-    ASSERT_TRUE(frontend_common::write_state_file(path, keys));
-    const auto read = frontend_common::read_state_file(path);
+    ASSERT_TRUE(frontends::common::write_state_file(path, keys));
+    const auto read = frontends::common::read_state_file(path);
     ASSERT_TRUE(read.keys) << read.error;
     // The bytes are what the program sees: 0 and an unnamed scan code read back as two keys.
     const auto bytes = [](const std::vector<Key>& ks) {
@@ -104,7 +104,7 @@ TEST(StateFile, MissingOrDamagedIsOneLine) {
         SCOPED_TRACE(c.name);
         fs::remove_all(path);
         c.make();
-        const auto read = frontend_common::read_state_file(path);
+        const auto read = frontends::common::read_state_file(path);
         EXPECT_FALSE(read.keys);
         EXPECT_EQ(read.error, c.error);
     }
@@ -115,14 +115,14 @@ TEST(StateFile, AKeptStateReplacesWhatStoodAtThePath) {
     const fs::path path = dir.path() / "form-keys";
     // A FIFO would block a plain open for writing until someone reads it.
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    ASSERT_TRUE(frontend_common::write_state_file(path, {{'7'}}));
+    ASSERT_TRUE(frontends::common::write_state_file(path, {{'7'}}));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     // A link to a file elsewhere is replaced, and what it pointed at is left alone.
     const fs::path other = dir.path() / "other";
     write(other, "precious\n");
     fs::remove(path);
     fs::create_symlink(other, path);
-    ASSERT_TRUE(frontend_common::write_state_file(path, {{'8'}}));
+    ASSERT_TRUE(frontends::common::write_state_file(path, {{'8'}}));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     std::ifstream in(other);
     std::string kept;
@@ -133,7 +133,7 @@ TEST(StateFile, AKeptStateReplacesWhatStoodAtThePath) {
 TEST(StateFile, WritingWhereItCannotIsFalseAndNothingElse) {
     const TempDir dir;
     write(dir.path() / "file", "x");
-    EXPECT_FALSE(frontend_common::write_state_file(dir.path() / "file" / "sub" / "form-keys", {{'1'}}));
+    EXPECT_FALSE(frontends::common::write_state_file(dir.path() / "file" / "sub" / "form-keys", {{'1'}}));
 }
 
 TEST(FormKeyRecorder, KeepsTheKeysBeforeTheLastF10BeforeThePlots) {

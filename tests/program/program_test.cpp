@@ -181,11 +181,11 @@ TEST(Program, PlotKeysGoOnAndConsumeBothBytesOfAnExtendedKey) {
         EXPECT_EQ(graphics_screens(r).size(), 2u);
         ASSERT_TRUE(r.final_dump);
         EXPECT_TRUE(blank_white_on_black(r.final_dump->text));
-        const pcl::Decoded job = pcl::decode(r.printer);
+        const printing::Decoded job = printing::decode(r.printer);
         ASSERT_TRUE(job.ok()) << job.error << " at " << job.error_offset;
         std::size_t form_feeds = 0;
         for (const auto& command : job.commands) {
-            form_feeds += command.kind == pcl::Kind::control && command.parameter == '\f';
+            form_feeds += command.kind == printing::Kind::control && command.parameter == '\f';
         }
         EXPECT_EQ(form_feeds, c.jobs);
     }
@@ -196,7 +196,7 @@ TEST(Program, PrintoutIsTheScreenOnThePage) {
     ASSERT_EQ(r.exit_status, 0) << r.summary();
     const auto screens = graphics_screens(r);
     ASSERT_EQ(screens.size(), 2u);
-    const pcl::Decoded job = pcl::decode(r.printer);
+    const printing::Decoded job = printing::decode(r.printer);
     ASSERT_TRUE(job.ok()) << job.error << " at " << job.error_offset;
 
     // The raster rows of both jobs, in order: 480 for each screen.

@@ -63,8 +63,8 @@ TEST_F(Dumps, TextScreenReadsBackExactly) {
     const vpc::TextScreen screens[] = {busy_screen(), vpc::TextScreen{}};
     for (const auto& screen : screens) {
         const fs::path path = dir_ / "screen.txt";
-        ASSERT_TRUE(script::write_text_dump(path, screen, nullptr));
-        const auto back = script::read_text_dump(path);
+        ASSERT_TRUE(frontends::script::write_text_dump(path, screen, nullptr));
+        const auto back = frontends::script::read_text_dump(path);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->cells, screen.cells);
         EXPECT_EQ(back->cursor_column, screen.cursor_column);
@@ -80,7 +80,7 @@ TEST_F(Dumps, TextDumpShowsTheScreenToAPerson) {
     screen.cursor_column = 12;
     screen.cursor_row = 4;
     const vpc::Framebuffer framebuffer{640, 350, std::vector<std::uint8_t>(640 * 350)};
-    const auto lines = lines_of(script::format_text_dump(screen, &framebuffer));
+    const auto lines = lines_of(frontends::script::format_text_dump(screen, &framebuffer));
     ASSERT_EQ(lines.size(), 82u);
     EXPECT_EQ(lines[1], "+" + std::string(80, '-') + "+");
     // Box drawing and the smiley as a person saw them; an erased cell as a blank.
@@ -91,12 +91,12 @@ TEST_F(Dumps, TextDumpShowsTheScreenToAPerson) {
     EXPECT_EQ(lines[57], repeated("1F", 6) + repeated("07", 74));
     EXPECT_EQ(lines[80], "cursor 12 4 underline");
     EXPECT_EQ(lines[81], "graphics 640x350");
-    EXPECT_EQ(lines_of(script::format_text_dump(screen, nullptr))[81], "graphics off");
+    EXPECT_EQ(lines_of(frontends::script::format_text_dump(screen, nullptr))[81], "graphics off");
 }
 
 TEST_F(Dumps, DamagedTextDumpsAreRefused) {
-    const std::string good = script::format_text_dump(busy_screen(), nullptr);
-    ASSERT_TRUE(script::parse_text_dump(good));
+    const std::string good = frontends::script::format_text_dump(busy_screen(), nullptr);
+    ASSERT_TRUE(frontends::script::parse_text_dump(good));
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
         const auto at = text.find(from);
@@ -120,14 +120,14 @@ TEST_F(Dumps, DamagedTextDumpsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(script::parse_text_dump(c.text));
+        EXPECT_FALSE(frontends::script::parse_text_dump(c.text));
     }
 }
 
 TEST_F(Dumps, FramebufferReadsBackAsColourNumbers) {
     const vpc::Framebuffer framebuffer = busy_framebuffer();
-    ASSERT_TRUE(script::write_png(dir_ / "screen.png", framebuffer));
-    const auto back = script::read_png(dir_ / "screen.png");
+    ASSERT_TRUE(frontends::script::write_png(dir_ / "screen.png", framebuffer));
+    const auto back = frontends::script::read_png(dir_ / "screen.png");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width_px, 37);
     EXPECT_EQ(back->height_px, 5);
@@ -173,7 +173,7 @@ void decode_plainly(std::FILE* file, PlainDecode& out, std::vector<png_bytep>& r
 
 TEST_F(Dumps, PngIsAPalettePngAnyDecoderReads) {
     const vpc::Framebuffer framebuffer = busy_framebuffer();
-    ASSERT_TRUE(script::write_png(dir_ / "screen.png", framebuffer));
+    ASSERT_TRUE(frontends::script::write_png(dir_ / "screen.png", framebuffer));
     std::FILE* file = std::fopen((dir_ / "screen.png").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     PlainDecode decoded;
@@ -223,29 +223,29 @@ TEST_F(Dumps, RgbPngsReadBackThroughThePalette) {
     // white, light blue, brown: colours 15, 9, 6
     const std::vector<std::uint8_t> pc_colours{0xFF, 0xFF, 0xFF, 0x55, 0x55, 0xFF, 0xAA, 0x55, 0x00};
     ASSERT_TRUE(write_rgb_png(dir_ / "rgb.png", 3, 1, pc_colours, rows));
-    const auto back = script::read_png(dir_ / "rgb.png");
+    const auto back = frontends::script::read_png(dir_ / "rgb.png");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels, (std::vector<std::uint8_t>{15, 9, 6}));
 
     // A colour no PC colour is: not silently the nearest one.
     const std::vector<std::uint8_t> off_palette{0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0, 0, 0};
     ASSERT_TRUE(write_rgb_png(dir_ / "other.png", 3, 1, off_palette, rows));
-    EXPECT_FALSE(script::read_png(dir_ / "other.png"));
+    EXPECT_FALSE(frontends::script::read_png(dir_ / "other.png"));
 }
 
 TEST_F(Dumps, BadInputIsRefusedNotWritten) {
     vpc::Framebuffer colour_16 = busy_framebuffer();
     colour_16.pixels[40] = 16;
-    EXPECT_FALSE(script::write_png(dir_ / "a.png", colour_16));
+    EXPECT_FALSE(frontends::script::write_png(dir_ / "a.png", colour_16));
     vpc::Framebuffer short_pixels = busy_framebuffer();
     short_pixels.pixels.pop_back();
-    EXPECT_FALSE(script::write_png(dir_ / "b.png", short_pixels));
-    EXPECT_FALSE(script::write_png(dir_ / "no such folder" / "c.png", busy_framebuffer()));
+    EXPECT_FALSE(frontends::script::write_png(dir_ / "b.png", short_pixels));
+    EXPECT_FALSE(frontends::script::write_png(dir_ / "no such folder" / "c.png", busy_framebuffer()));
 
     std::ofstream(dir_ / "not.png") << "not a PNG";
-    EXPECT_FALSE(script::read_png(dir_ / "not.png"));
-    EXPECT_FALSE(script::read_png(dir_ / "missing.png"));
-    EXPECT_FALSE(script::read_text_dump(dir_ / "missing.txt"));
+    EXPECT_FALSE(frontends::script::read_png(dir_ / "not.png"));
+    EXPECT_FALSE(frontends::script::read_png(dir_ / "missing.png"));
+    EXPECT_FALSE(frontends::script::read_text_dump(dir_ / "missing.txt"));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 namespace {
 
-using script::Key;
-using script::parse_key_script;
+using frontends::script::Key;
+using frontends::script::parse_key_script;
 
 TEST(KeyScript, TokensBecomeKeys) {
     struct Case {

@@ -11,7 +11,7 @@ TEST(TextPicture, CellsBecomeGlyphsInTheirColours) {
     screen.cursor_column = 3;
     screen.cursor_row = 1;
     screen.cursor_shape = vpc::CursorShape::underline;
-    const vpc::Framebuffer picture = vpc::text_picture(screen);
+    const vpc::Framebuffer picture = pictures::text_picture(screen);
     ASSERT_EQ(picture.width_px, 640);
     ASSERT_EQ(picture.height_px, 400);
 

@@ -140,11 +140,11 @@ void collect(Child& child, int timeout_ms, ProgramRun& run) {
 Dump read_dump(const fs::path& dir, const std::string& name) {
     Dump dump;
     dump.name = name;
-    const auto text = script::read_text_dump(dir / (name + ".txt"));
+    const auto text = frontends::script::read_text_dump(dir / (name + ".txt"));
     if (!text) throw std::runtime_error("the dump " + name + ".txt does not read back");
     dump.text = *text;
     if (fs::exists(dir / (name + ".png"))) {
-        dump.graphics = script::read_png(dir / (name + ".png"));
+        dump.graphics = frontends::script::read_png(dir / (name + ".png"));
         if (!dump.graphics) throw std::runtime_error("the dump " + name + ".png does not read back");
     }
     return dump;

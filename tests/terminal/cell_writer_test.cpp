@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 namespace {
 
 // xterm-256color's strings, as its terminfo entry has them.
@@ -128,4 +128,4 @@ TEST(CellWriter, AfterOthersWroteNothingIsAssumed) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 
 void PrintTo(const CellColours& c, std::ostream* out) {
     *out << "fg " << c.foreground << " bg " << c.background << (c.bold ? " bold" : "")
@@ -55,4 +55,4 @@ TEST(Colours, DepthFromTheTerminalsColourCount) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -11,36 +11,36 @@
 #include "tests/support/graphics_rig.h"
 #include "tests/support/pixel_art.h"
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 namespace {
 
 using testing::read_png;
 using testing::TempFolder;
 
-Framebuffer blank(int width, int height) {
-    Framebuffer picture;
+vpc::Framebuffer blank(int width, int height) {
+    vpc::Framebuffer picture;
     picture.width_px = width;
     picture.height_px = height;
     picture.pixels.assign(static_cast<std::size_t>(width) * height, 0);
     return picture;
 }
 
-void set(Framebuffer& picture, int x, int y, std::uint8_t colour) {
+void set(vpc::Framebuffer& picture, int x, int y, std::uint8_t colour) {
     picture.pixels[static_cast<std::size_t>(y) * picture.width_px + x] = colour;
 }
 
-void frame(Framebuffer& picture, int left, int top, int right, int bottom, std::uint8_t colour) {
+void frame(vpc::Framebuffer& picture, int left, int top, int right, int bottom, std::uint8_t colour) {
     for (int x = left; x <= right; ++x) set(picture, x, top, colour), set(picture, x, bottom, colour);
     for (int y = top; y <= bottom; ++y) set(picture, left, y, colour), set(picture, right, y, colour);
 }
 
-std::string art_of(const Framebuffer& picture) { return test_support::pixel_art(picture); }
+std::string art_of(const vpc::Framebuffer& picture) { return test_support::pixel_art(picture); }
 
 TEST(ScalePicture, ShrinkingKeepsOnePixelLines) {
-    Framebuffer source = blank(24, 8);
+    vpc::Framebuffer source = blank(24, 8);
     frame(source, 1, 1, 22, 6, 15);
     set(source, 9, 3, 14);  // a lone dot of the curve
-    EXPECT_EQ(art_of(scale_picture(source, 12, 4)),
+    EXPECT_EQ(art_of(pictures::scale_picture(source, 12, 4)),
               "FFFFFFFFFFFF\n"
               "F...E......F\n"
               "F..........F\n"
@@ -48,10 +48,10 @@ TEST(ScalePicture, ShrinkingKeepsOnePixelLines) {
 }
 
 TEST(ScalePicture, GrowingRepeatsPixels) {
-    Framebuffer source = blank(3, 2);
+    vpc::Framebuffer source = blank(3, 2);
     set(source, 0, 0, 1);
     set(source, 2, 1, 4);
-    EXPECT_EQ(art_of(scale_picture(source, 6, 4)),
+    EXPECT_EQ(art_of(pictures::scale_picture(source, 6, 4)),
               "11....\n"
               "11....\n"
               "....44\n"
@@ -63,7 +63,7 @@ TEST(ScalePicture, GrowingRepeatsPixels) {
 TEST(SixelImage, DecodesToTheFramebuffersPixels) {
     if (!testing::program_exists("sixel2png"))
         GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
-    Framebuffer picture = blank(70, 23);
+    vpc::Framebuffer picture = blank(70, 23);
     for (int colour = 0; colour < 16; ++colour)
         for (int y = 2; y < 12; ++y)
             set(picture, 2 + colour * 4, y, static_cast<std::uint8_t>(colour)),
@@ -72,7 +72,7 @@ TEST(SixelImage, DecodesToTheFramebuffersPixels) {
     for (int x = 0; x < 70; ++x) set(picture, x, 14 + (x % 9), 14);
 
     const TempFolder folder;
-    testing::write_file(folder.file("picture.six"), sixel_image(picture));
+    testing::write_file(folder.file("picture.six"), pictures::sixel_image(picture));
     const auto decoded =
         testing::run({"sixel2png", "-i", folder.file("picture.six"), "-o", folder.file("picture.png")});
     ASSERT_EQ(decoded.status, 0) << decoded.output;
@@ -80,7 +80,7 @@ TEST(SixelImage, DecodesToTheFramebuffersPixels) {
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->width, picture.width_px);
     ASSERT_EQ(image->height, picture.height_px);
-    Framebuffer back = blank(image->width, image->height);
+    vpc::Framebuffer back = blank(image->width, image->height);
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x)
             set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
@@ -91,7 +91,7 @@ TEST(SixelImage, DecodesToTheFramebuffersPixels) {
 // byte, whether the encoder grows it itself or the picture is shrunk first; and the
 // decoder sees the scaled picture.
 TEST(SixelImage, AtAnySizeIsTheScaledPicturesSixel) {
-    Framebuffer picture = blank(70, 23);
+    vpc::Framebuffer picture = blank(70, 23);
     frame(picture, 0, 0, 69, 22, 15);
     for (int x = 0; x < 70; ++x) set(picture, x, (x * 5) % 23, static_cast<std::uint8_t>(x % 16));
     struct Case {
@@ -111,14 +111,14 @@ TEST(SixelImage, AtAnySizeIsTheScaledPicturesSixel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sixel_image(picture, c.width, c.height),
-                  sixel_image(scale_picture(picture, c.width, c.height)));
+        EXPECT_EQ(pictures::sixel_image(picture, c.width, c.height),
+                  pictures::sixel_image(pictures::scale_picture(picture, c.width, c.height)));
     }
 
     if (!testing::program_exists("sixel2png"))
         GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
     const TempFolder folder;
-    testing::write_file(folder.file("grown.six"), sixel_image(picture, 157, 61));
+    testing::write_file(folder.file("grown.six"), pictures::sixel_image(picture, 157, 61));
     const auto decoded =
         testing::run({"sixel2png", "-i", folder.file("grown.six"), "-o", folder.file("grown.png")});
     ASSERT_EQ(decoded.status, 0) << decoded.output;
@@ -126,16 +126,16 @@ TEST(SixelImage, AtAnySizeIsTheScaledPicturesSixel) {
     ASSERT_TRUE(image.has_value());
     ASSERT_EQ(image->width, 157);
     ASSERT_EQ(image->height, 61);
-    Framebuffer back = blank(157, 61);
+    vpc::Framebuffer back = blank(157, 61);
     for (int y = 0; y < 61; ++y)
         for (int x = 0; x < 157; ++x) set(back, x, y, static_cast<std::uint8_t>(image->pc_colour_at(x, y)));
-    EXPECT_EQ(art_of(back), art_of(scale_picture(picture, 157, 61)));
+    EXPECT_EQ(art_of(back), art_of(pictures::scale_picture(picture, 157, 61)));
 }
 
 TEST(SixelImage, RepeatsAreRunLengthCoded) {
-    const Framebuffer picture = blank(640, 6);
+    const vpc::Framebuffer picture = blank(640, 6);
     // One band, colour 0 only: "#0" and a single run of 640 full sixels.
-    EXPECT_EQ(sixel_image(picture), "\x1bP0;1;0q\"1;1;640;6#0;2;0;0;0#0!640~-\x1b\\");
+    EXPECT_EQ(pictures::sixel_image(picture), "\x1bP0;1;0q\"1;1;640;6#0;2;0;0;0#0!640~-\x1b\\");
 }
 
 std::string base64_decoded(std::string_view text) {
@@ -166,10 +166,10 @@ std::string base64_decoded(std::string_view text) {
 }
 
 TEST(KittyImage, ChunksCarryAPngOfTheFramebuffer) {
-    Framebuffer picture = blank(300, 200);
+    vpc::Framebuffer picture = blank(300, 200);
     frame(picture, 0, 0, 299, 199, 15);
     for (int x = 0; x < 300; ++x) set(picture, x, (x * 7) % 200, static_cast<std::uint8_t>(x % 16));
-    const std::string image = kitty_image(picture, 40, 13);
+    const std::string image = pictures::kitty_image(picture, 40, 13);
 
     // Chunks of at most 4096 payload bytes; the first one says what to do, the last one
     // has m=0.
@@ -202,11 +202,11 @@ TEST(KittyImage, ChunksCarryAPngOfTheFramebuffer) {
 }
 
 // '#' where a cell shows white ink, '.' where it is black.
-std::string ink_of(const SymbolPicture& art) {
+std::string ink_of(const pictures::SymbolPicture& art) {
     std::string ink;
     for (int row = 0; row < art.rows; ++row) {
         for (int column = 0; column < art.columns; ++column) {
-            const SymbolCell& cell = art.at(column, row);
+            const pictures::SymbolCell& cell = art.at(column, row);
             const bool shows_foreground = cell.ch != U' ' && cell.ch != 0;
             ink += (shows_foreground && cell.foreground == 15) || cell.background == 15 ? '#' : '.';
         }
@@ -216,15 +216,15 @@ std::string ink_of(const SymbolPicture& art) {
 }
 
 TEST(SymbolPicture, FrameLinesLandInTheirCells) {
-    Framebuffer picture = blank(16 * symbol_grid_px, 8 * symbol_grid_px);
+    vpc::Framebuffer picture = blank(16 * pictures::symbol_grid_px, 8 * pictures::symbol_grid_px);
     frame(picture, 1, 1, 30, 14, 15);
     struct Case {
         const char* name;
-        SymbolSet symbols;
+        pictures::SymbolSet symbols;
         std::string ink;
     };
     const Case cases[] = {
-        {"quadrants", SymbolSet::unicode_blocks,
+        {"quadrants", pictures::SymbolSet::unicode_blocks,
          "################\n"
          "#..............#\n"
          "#..............#\n"
@@ -234,7 +234,7 @@ TEST(SymbolPicture, FrameLinesLandInTheirCells) {
          "#..............#\n"
          "################\n"},
         // A corner holds one quadrant, which no half block shows better than a blank.
-        {"half blocks lose the corners", SymbolSet::half_blocks,
+        {"half blocks lose the corners", pictures::SymbolSet::half_blocks,
          ".##############.\n"
          "#..............#\n"
          "#..............#\n"
@@ -246,7 +246,7 @@ TEST(SymbolPicture, FrameLinesLandInTheirCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const SymbolPicture art = symbol_picture(picture, 16, 8, c.symbols);
+        const pictures::SymbolPicture art = symbol_picture(picture, 16, 8, c.symbols);
         ASSERT_EQ(art.cells.size(), 16u * 8u);
         EXPECT_EQ(ink_of(art), c.ink);
     }
@@ -278,7 +278,7 @@ TEST(SymbolPicture, EveryTwoColourPatternIsShownExactly) {
                 patterns.push_back(pattern);
             }
     const int rows = static_cast<int>(patterns.size() + columns - 1) / columns;
-    Framebuffer picture = blank(columns * symbol_grid_px, rows * symbol_grid_px);
+    vpc::Framebuffer picture = blank(columns * pictures::symbol_grid_px, rows * pictures::symbol_grid_px);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;
@@ -286,12 +286,13 @@ TEST(SymbolPicture, EveryTwoColourPatternIsShownExactly) {
             set(picture, column * 2 + q % 2, row * 2 + q / 2, patterns[i][static_cast<std::size_t>(q)]);
     }
 
-    SymbolArt symbol_art;
-    symbol_art.draw(blank(8, 8), 4, 4, SymbolSet::unicode_blocks);
-    const SymbolPicture art = symbol_art.draw(picture, columns, rows, SymbolSet::unicode_blocks);
+    pictures::SymbolArt symbol_art;
+    symbol_art.draw(blank(8, 8), 4, 4, pictures::SymbolSet::unicode_blocks);
+    const pictures::SymbolPicture art =
+        symbol_art.draw(picture, columns, rows, pictures::SymbolSet::unicode_blocks);
     ASSERT_EQ(art.cells.size(), static_cast<std::size_t>(columns) * rows);
     for (std::size_t i = 0; i < patterns.size(); ++i) {
-        const SymbolCell& cell = art.cells[i];
+        const pictures::SymbolCell& cell = art.cells[i];
         const int mask = quadrants_of(cell.ch);
         ASSERT_GE(mask, 0) << "cell " << i << ": U+" << std::hex << static_cast<unsigned>(cell.ch);
         for (int q = 0; q < 4; ++q)
@@ -302,11 +303,12 @@ TEST(SymbolPicture, EveryTwoColourPatternIsShownExactly) {
 }
 
 TEST(SymbolPicture, HalfBlocksKeepToTheLinuxConsolesGlyphs) {
-    Framebuffer picture = blank(10 * symbol_grid_px, 5 * symbol_grid_px);
+    vpc::Framebuffer picture = blank(10 * pictures::symbol_grid_px, 5 * pictures::symbol_grid_px);
     frame(picture, 1, 1, 18, 8, 15);
     for (int x = 0; x < 20; ++x) set(picture, x, (x / 2) % 10, 14);
-    const SymbolPicture art = symbol_picture(picture, 10, 5, SymbolSet::half_blocks);
-    for (const SymbolCell& cell : art.cells) {
+    const pictures::SymbolPicture art =
+        pictures::symbol_picture(picture, 10, 5, pictures::SymbolSet::half_blocks);
+    for (const pictures::SymbolCell& cell : art.cells) {
         SCOPED_TRACE(static_cast<unsigned>(cell.ch));
         EXPECT_TRUE(cell.ch == U' ' || cell.ch == U'\u2580' || cell.ch == U'\u2584' || cell.ch == U'\u258C' ||
                     cell.ch == U'\u2590' || cell.ch == U'\u2588');
@@ -316,10 +318,11 @@ TEST(SymbolPicture, HalfBlocksKeepToTheLinuxConsolesGlyphs) {
 // Sextants split a cell into thirds: a picture of 2 x 3 pixels a cell keeps every
 // one-pixel line in its cell.
 TEST(SymbolPicture, SextantsKeepFrameLinesInTheirCells) {
-    Framebuffer picture = blank(16 * 2, 8 * 3);
+    vpc::Framebuffer picture = blank(16 * 2, 8 * 3);
     frame(picture, 1, 1, 30, 22, 15);
     picture.pixels[static_cast<std::size_t>(12) * picture.width_px + 9] = 15;  // a dot in the middle third
-    const SymbolPicture art = symbol_picture(picture, 16, 8, SymbolSet::sextants);
+    const pictures::SymbolPicture art =
+        pictures::symbol_picture(picture, 16, 8, pictures::SymbolSet::sextants);
     EXPECT_EQ(ink_of(art),
               "################\n"
               "#..............#\n"
@@ -329,7 +332,7 @@ TEST(SymbolPicture, SextantsKeepFrameLinesInTheirCells) {
               "#..............#\n"
               "#..............#\n"
               "################\n");
-    for (const SymbolCell& cell : art.cells) {
+    for (const pictures::SymbolCell& cell : art.cells) {
         SCOPED_TRACE(static_cast<unsigned>(cell.ch));
         EXPECT_TRUE(cell.ch == U' ' || cell.ch == U'\u2588' || cell.ch == U'\u258C' || cell.ch == U'\u2590' ||
                     (cell.ch >= U'\U0001FB00' && cell.ch <= U'\U0001FB3B'));
@@ -344,20 +347,20 @@ protected:
         graphics.initgraph(&driver, &mode, folder.path().c_str());
         ASSERT_TRUE(graphics.active());
     }
-    SymbolPicture art(int columns, int rows) {
+    pictures::SymbolPicture art(int columns, int rows) {
         return symbol_art(drawer, graphics.framebuffer(), graphics.texts(), columns, rows,
-                          SymbolSet::unicode_blocks);
+                          pictures::SymbolSet::unicode_blocks);
     }
     // The characters of a row of the art from column first on.
-    static std::u32string row_of(const SymbolPicture& art, int row, int first, int length) {
+    static std::u32string row_of(const pictures::SymbolPicture& art, int row, int first, int length) {
         std::u32string out;
         for (int column = first; column < first + length; ++column) out += art.at(column, row).ch;
         return out;
     }
 
     test_support::DriverFolder folder{test_support::driver_640x480};
-    Graphics graphics;
-    SymbolArt drawer;
+    vpc::Graphics graphics;
+    pictures::SymbolArt drawer;
 };
 
 // The plots' cases on 640 x 480 in 67 x 25 cells of 9.55 x 19.2 pixels: the point's
@@ -381,28 +384,28 @@ TEST_F(SymbolTexts, TextsStandInTheirCellsWithoutBlotsBesideThem) {
         graphics.settextjustify(c.horiz, 1);
         graphics.settextstyle(0, c.direction, 1);
         graphics.outtextxy(c.x, c.y, c.text);
-        const SymbolPicture shown = art(67, 25);
+        const pictures::SymbolPicture shown = art(67, 25);
         const std::string text = c.text;
         const int length = static_cast<int>(text.size());
         for (int i = 0; i < length; ++i) {
             const int column = c.direction == 1 ? c.column : c.column + i;
             const int row = c.direction == 1 ? c.row + i : c.row;
-            const SymbolCell& cell = shown.at(column, row);
+            const pictures::SymbolCell& cell = shown.at(column, row);
             EXPECT_EQ(cell.ch, static_cast<char32_t>(text[static_cast<std::size_t>(i)]))
                 << column << "," << row;
             EXPECT_EQ(cell.foreground, 15);
             EXPECT_EQ(cell.background, 0);
         }
         int others = 0;
-        for (const SymbolCell& cell : shown.cells) others += cell.ch != U' ';
+        for (const pictures::SymbolCell& cell : shown.cells) others += cell.ch != U' ';
         EXPECT_EQ(others, length) << "only the characters: no blot beside them";
     }
 }
 
 TEST_F(SymbolTexts, ATextThatDoesNotFitStaysSymbols) {
     graphics.outtextxy(0, 100, "Normalized Frequency = f/fN");  // 27 characters
-    const SymbolPicture narrow = art(20, 8);
-    for (const SymbolCell& cell : narrow.cells) EXPECT_FALSE(cell.ch >= U'A' && cell.ch <= U'z');
+    const pictures::SymbolPicture narrow = art(20, 8);
+    for (const pictures::SymbolCell& cell : narrow.cells) EXPECT_FALSE(cell.ch >= U'A' && cell.ch <= U'z');
     EXPECT_NE(row_of(narrow, 1, 0, 20), std::u32string(20, U' ')) << "its blot";
     EXPECT_EQ(row_of(art(67, 25), 5, 0, 27), U"Normalized Frequency = f/fN");
 }
@@ -412,7 +415,7 @@ TEST_F(SymbolTexts, ATextThatDoesNotFitStaysSymbols) {
 TEST_F(SymbolTexts, LinesStayAndClearedTextsGo) {
     graphics.line(0, 104, 639, 104);
     graphics.outtextxy(100, 100, "AB");
-    SymbolPicture shown = art(67, 25);
+    pictures::SymbolPicture shown = art(67, 25);
     EXPECT_EQ(row_of(shown, 5, 10, 2), U"AB");
     EXPECT_NE(shown.at(30, 5).ch, U' ') << "the line beside the text";
     graphics.setviewport(0, 0, 300, 200, 1);
@@ -423,4 +426,4 @@ TEST_F(SymbolTexts, LinesStayAndClearedTextsGo) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

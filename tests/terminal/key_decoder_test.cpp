@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 namespace {
 
-constexpr int refused = refused_key;
+constexpr int refused = vpc::refused_key;
 
 TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
     struct Case {
@@ -64,7 +64,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, /*elapsed_ms=*/0), c.keys);
+        EXPECT_EQ(frontends::tty::KeyDecoder{}.feed(c.bytes, /*elapsed_ms=*/0), c.keys);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(KeyDecoder, ModifiedKeysBecomeThePcCodesOrRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, 0), c.keys);
+        EXPECT_EQ(frontends::tty::KeyDecoder{}.feed(c.bytes, 0), c.keys);
     }
 }
 
@@ -146,16 +146,16 @@ TEST(KeyDecoder, JunkIsRefusedOrDropped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KeyDecoder{}.feed(c.bytes, 0), c.keys);
+        EXPECT_EQ(frontends::tty::KeyDecoder{}.feed(c.bytes, 0), c.keys);
     }
 }
 
 TEST(KeyDecoder, EveryByteValueAloneIsDecodedWithoutLoss) {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
-        KeyDecoder decoder;
+        frontends::tty::KeyDecoder decoder;
         const std::vector<int> now = decoder.feed(std::string(1, static_cast<char>(byte)), 0);
-        const std::vector<int> later = decoder.feed("", KeyDecoder::escape_timeout_ms);
+        const std::vector<int> later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
         EXPECT_FALSE(now.empty() && later.empty());
         EXPECT_EQ(decoder.wait_limit_ms(), -1);
     }
@@ -166,7 +166,7 @@ struct Step {
     int elapsed_ms;
 };
 
-std::vector<int> feed_steps(KeyDecoder& decoder, const std::vector<Step>& steps) {
+std::vector<int> feed_steps(frontends::tty::KeyDecoder& decoder, const std::vector<Step>& steps) {
     std::vector<int> keys;
     for (const Step& step : steps) {
         const std::vector<int> more = decoder.feed(step.bytes, step.elapsed_ms);
@@ -183,8 +183,8 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
         std::vector<Step> steps;
         std::vector<int> keys;
     };
-    const int wait = KeyDecoder::escape_timeout_ms;
-    const int paste = KeyDecoder::paste_timeout_ms;
+    const int wait = frontends::tty::KeyDecoder::escape_timeout_ms;
+    const int paste = frontends::tty::KeyDecoder::paste_timeout_ms;
     const Case cases[] = {
         {"Escape alone, not yet", {{"\x1b", 0}, {"", wait - 1}}, {}},
         {"Escape alone, after the timeout", {{"\x1b", 0}, {"", wait}}, {27}},
@@ -217,7 +217,7 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyDecoder decoder;
+        frontends::tty::KeyDecoder decoder;
         EXPECT_EQ(feed_steps(decoder, c.steps), c.keys);
     }
 }
@@ -229,13 +229,13 @@ TEST(KeyDecoder, WaitLimitTellsHowLongAnEscapeMayWait) {
         int timeout_ms;
     };
     const Case cases[] = {
-        {"a lone Escape", "\x1b", KeyDecoder::escape_timeout_ms},
-        {"an unfinished answer", "\x1b]11;rgb:00", KeyDecoder::escape_timeout_ms},
-        {"an unfinished paste", "\x1b[200~abc", KeyDecoder::paste_timeout_ms},
+        {"a lone Escape", "\x1b", frontends::tty::KeyDecoder::escape_timeout_ms},
+        {"an unfinished answer", "\x1b]11;rgb:00", frontends::tty::KeyDecoder::escape_timeout_ms},
+        {"an unfinished paste", "\x1b[200~abc", frontends::tty::KeyDecoder::paste_timeout_ms},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyDecoder decoder;
+        frontends::tty::KeyDecoder decoder;
         EXPECT_EQ(decoder.wait_limit_ms(), -1);
         decoder.feed(c.bytes, 0);
         EXPECT_EQ(decoder.wait_limit_ms(), c.timeout_ms);
@@ -266,7 +266,7 @@ TEST(KeyDecoder, EndlessStringsAreReadOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::size_t total : {std::size_t{1} << 20, std::size_t{4} << 20}) {
-            KeyDecoder decoder;
+            frontends::tty::KeyDecoder decoder;
             const std::string chunk(read_bytes, c.filler);
             std::vector<int> keys = decoder.feed(c.start, 0);
             const std::size_t reads = total / read_bytes;
@@ -284,19 +284,19 @@ TEST(KeyDecoder, EndlessStringsAreReadOnce) {
 
 // Digits in "ESC O" are a modifier of one or two; a flood of them is junk, not a wait.
 TEST(KeyDecoder, AnEndlessModifierIsCutOff) {
-    KeyDecoder decoder;
+    frontends::tty::KeyDecoder decoder;
     decoder.feed("\x1bO", 0);
     for (int i = 0; i < 256; ++i) decoder.feed(std::string(4096, '1'), 1);
     EXPECT_LE(decoder.rescanned_bytes(), 256u * 64);
 }
 
 TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
-    KeyDecoder decoder;
+    frontends::tty::KeyDecoder decoder;
     EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0),
               (std::vector<int>{'5', '6'}));
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
-    EXPECT_EQ(decoder.text_area(), (PixelSize{480, 325}));
+    EXPECT_EQ(decoder.text_area(), (vpc::PixelSize{480, 325}));
 }
 
 // No real screen is larger than 8K: a larger answer is taken as that, a number that is
@@ -305,28 +305,28 @@ TEST(KeyDecoder, TextAreaAnswersAreTakenWithinAScreen) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::optional<PixelSize> area;
+        std::optional<vpc::PixelSize> area;
     };
     const Case cases[] = {
-        {"an ordinary terminal", "\x1b[4;325;480t", PixelSize{480, 325}},
-        {"an 8K screen", "\x1b[4;4320;7680t", PixelSize{7680, 4320}},
-        {"a hundred thousand pixels", "\x1b[4;100000;100000t", PixelSize{7680, 7680}},
-        {"too wide only", "\x1b[4;600;65535t", PixelSize{7680, 600}},
+        {"an ordinary terminal", "\x1b[4;325;480t", vpc::PixelSize{480, 325}},
+        {"an 8K screen", "\x1b[4;4320;7680t", vpc::PixelSize{7680, 4320}},
+        {"a hundred thousand pixels", "\x1b[4;100000;100000t", vpc::PixelSize{7680, 7680}},
+        {"too wide only", "\x1b[4;600;65535t", vpc::PixelSize{7680, 600}},
         {"beyond any integer", "\x1b[4;99999999999999;480t", std::nullopt},
         {"zero", "\x1b[4;0;480t", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyDecoder decoder;
+        frontends::tty::KeyDecoder decoder;
         EXPECT_EQ(decoder.feed(c.bytes, 0), std::vector<int>{});
         EXPECT_EQ(decoder.text_area(), c.area);
     }
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 namespace {
 
 // What the terminfo database (ncurses-term's entries included) says a terminal type's
@@ -342,40 +342,42 @@ std::optional<std::string> terminfo_key(const std::string& type, const std::stri
 TEST(KeyDecoder, FunctionKeysOfTheTerminfoDatabase) {
     struct Case {
         const char* type;
-        FunctionKeys family;
+        frontends::tty::FunctionKeys family;
         int keys;         // F1 to F<keys> are in the entry
         int missing = 0;  // but this one
     };
     const Case cases[] = {
-        {"xterm", FunctionKeys::vt, 12},
-        {"xterm-256color", FunctionKeys::vt, 12},
-        {"xterm-vt220", FunctionKeys::vt, 12},
-        {"vt220", FunctionKeys::vt, 12, 5},  // its F5 is a local key, Break
-        {"linux", FunctionKeys::vt, 12},
-        {"rxvt", FunctionKeys::vt, 12},
-        {"putty", FunctionKeys::vt, 12},
-        {"tmux-256color", FunctionKeys::vt, 12},
-        {"screen", FunctionKeys::vt, 12},
-        {"putty-vt100", FunctionKeys::vt, 12},  // ESC O P to ESC O [
-        {"mach", FunctionKeys::vt, 10},         // ESC O P to ESC O Y
-        {"mach-color", FunctionKeys::vt, 10},
-        {"putty-sco", FunctionKeys::sco, 12},  // ESC [ M to ESC [ X
-        {"cons25", FunctionKeys::sco, 12},
-        {"xterm-sco", FunctionKeys::sco, 12},
-        {"scoansi", FunctionKeys::sco, 12},
+        {"xterm", frontends::tty::FunctionKeys::vt, 12},
+        {"xterm-256color", frontends::tty::FunctionKeys::vt, 12},
+        {"xterm-vt220", frontends::tty::FunctionKeys::vt, 12},
+        {"vt220", frontends::tty::FunctionKeys::vt, 12, 5},  // its F5 is a local key, Break
+        {"linux", frontends::tty::FunctionKeys::vt, 12},
+        {"rxvt", frontends::tty::FunctionKeys::vt, 12},
+        {"putty", frontends::tty::FunctionKeys::vt, 12},
+        {"tmux-256color", frontends::tty::FunctionKeys::vt, 12},
+        {"screen", frontends::tty::FunctionKeys::vt, 12},
+        {"putty-vt100", frontends::tty::FunctionKeys::vt, 12},  // ESC O P to ESC O [
+        {"mach", frontends::tty::FunctionKeys::vt, 10},         // ESC O P to ESC O Y
+        {"mach-color", frontends::tty::FunctionKeys::vt, 10},
+        {"putty-sco", frontends::tty::FunctionKeys::sco, 12},  // ESC [ M to ESC [ X
+        {"cons25", frontends::tty::FunctionKeys::sco, 12},
+        {"xterm-sco", frontends::tty::FunctionKeys::sco, 12},
+        {"scoansi", frontends::tty::FunctionKeys::sco, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const auto kf1 = terminfo_key(c.type, "kf1");
         ASSERT_TRUE(kf1) << "no terminfo entry: is ncurses-term installed?";
-        EXPECT_EQ(function_keys_of(*kf1), c.family);
+        EXPECT_EQ(frontends::tty::function_keys_of(*kf1), c.family);
         for (int n = 1; n <= c.keys; ++n) {
             if (n == c.missing) continue;
             SCOPED_TRACE("F" + std::to_string(n));
             const auto sequence = terminfo_key(c.type, "kf" + std::to_string(n));
             ASSERT_TRUE(sequence);
-            const int scan = scan_codes(static_cast<PcKey>(static_cast<int>(PcKey::f1) + n - 1)).plain;
-            EXPECT_EQ(KeyDecoder(function_keys_of(*kf1)).feed(*sequence, 0), (std::vector<int>{0, scan}));
+            const int scan =
+                vpc::scan_codes(static_cast<vpc::PcKey>(static_cast<int>(vpc::PcKey::f1) + n - 1)).plain;
+            EXPECT_EQ(frontends::tty::KeyDecoder(frontends::tty::function_keys_of(*kf1)).feed(*sequence, 0),
+                      (std::vector<int>{0, scan}));
         }
     }
 }
@@ -385,34 +387,34 @@ TEST(KeyDecoder, FunctionKeysOfTheTerminfoDatabase) {
 TEST(KeyDecoder, EscBracketMIsF1OnlyOnScoConsoles) {
     struct Case {
         const char* name;
-        FunctionKeys family;
+        frontends::tty::FunctionKeys family;
         std::string bytes;
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {"F1, SCO", FunctionKeys::sco, "\x1b[M", {0, 59}},
-        {"F1 then digits typed, SCO", FunctionKeys::sco, "\x1b[M12", {0, 59, '1', '2'}},
-        {"Shift-F1, SCO (kf13)", FunctionKeys::sco, "\x1b[Y", {0, 84}},
-        {"Ctrl-F10, SCO (kf34)", FunctionKeys::sco, "\x1b[t", {0, 103}},
-        {"Ctrl-Shift-F1 has no PC code, SCO", FunctionKeys::sco, "\x1b[w", {refused}},
-        {"Shift-Tab, SCO: its kcbt, not Shift-F2", FunctionKeys::sco, "\x1b[Z", {0, 15}},
-        {"Up, SCO", FunctionKeys::sco, "\x1b[A", {0, 72}},
-        {"an SGR mouse report, SCO", FunctionKeys::sco, "\x1b[<0;12;5M", {}},
-        {"a mouse report, elsewhere", FunctionKeys::vt, "\x1b[M #!", {}},
-        {"a mouse report cut short, elsewhere", FunctionKeys::vt, "\x1b[M", {}},
-        {"F4 as ESC O S, both", FunctionKeys::vt, "\x1bOS", {0, 62}},
-        {"F9 as ESC O X, not the keypad's =", FunctionKeys::vt, "\x1bOX", {0, 67}},
-        {"F10 as ESC O Y", FunctionKeys::vt, "\x1bOY", {0, 68}},
+        {"F1, SCO", frontends::tty::FunctionKeys::sco, "\x1b[M", {0, 59}},
+        {"F1 then digits typed, SCO", frontends::tty::FunctionKeys::sco, "\x1b[M12", {0, 59, '1', '2'}},
+        {"Shift-F1, SCO (kf13)", frontends::tty::FunctionKeys::sco, "\x1b[Y", {0, 84}},
+        {"Ctrl-F10, SCO (kf34)", frontends::tty::FunctionKeys::sco, "\x1b[t", {0, 103}},
+        {"Ctrl-Shift-F1 has no PC code, SCO", frontends::tty::FunctionKeys::sco, "\x1b[w", {refused}},
+        {"Shift-Tab, SCO: its kcbt, not Shift-F2", frontends::tty::FunctionKeys::sco, "\x1b[Z", {0, 15}},
+        {"Up, SCO", frontends::tty::FunctionKeys::sco, "\x1b[A", {0, 72}},
+        {"an SGR mouse report, SCO", frontends::tty::FunctionKeys::sco, "\x1b[<0;12;5M", {}},
+        {"a mouse report, elsewhere", frontends::tty::FunctionKeys::vt, "\x1b[M #!", {}},
+        {"a mouse report cut short, elsewhere", frontends::tty::FunctionKeys::vt, "\x1b[M", {}},
+        {"F4 as ESC O S, both", frontends::tty::FunctionKeys::vt, "\x1bOS", {0, 62}},
+        {"F9 as ESC O X, not the keypad's =", frontends::tty::FunctionKeys::vt, "\x1bOX", {0, 67}},
+        {"F10 as ESC O Y", frontends::tty::FunctionKeys::vt, "\x1bOY", {0, 68}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyDecoder decoder(c.family);
+        frontends::tty::KeyDecoder decoder(c.family);
         std::vector<int> keys = decoder.feed(c.bytes, 0);
-        const std::vector<int> later = decoder.feed("", KeyDecoder::escape_timeout_ms);
+        const std::vector<int> later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
         keys.insert(keys.end(), later.begin(), later.end());
         EXPECT_EQ(keys, c.keys);
     }
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -11,7 +11,7 @@
 #include "test_support.h"
 #include "x_display.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 namespace {
 
 // kitty enlarges the 640x480 picture it is sent itself and shows one-pixel lines whole
@@ -53,9 +53,9 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
         // kitty stretches the image over the cells it is placed on, from the top left.
         const auto first = server.screenshot(window, shot);
         ASSERT_TRUE(first);
-        const PixelSize cell{first->width / 80, first->height / 25};
-        const PictureFit fit =
-            fit_picture(ImageKind::kitty, 80, 25, {cell.width_px * 80, cell.height_px * 25});
+        const vpc::PixelSize cell{first->width / 80, first->height / 25};
+        const frontends::tty::PictureFit fit = frontends::tty::fit_picture(
+            frontends::tty::ImageKind::kitty, 80, 25, {cell.width_px * 80, cell.height_px * 25});
         const Rect picture{0, 0, fit.columns * cell.width_px, fit.rows * cell.height_px};
         ASSERT_EQ(fit.width_px >= 640, c.font_size == std::string("16")) << fit.width_px << " px wide";
         const double sx = picture.width / 640.0;
@@ -74,7 +74,7 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
                 const std::size_t i = (static_cast<std::size_t>(y) * plotted->width + x) * 3;
-                const Rgb& pc = palette[static_cast<std::size_t>(plotted->pc_colour_at(x, y))];
+                const vpc::Rgb& pc = vpc::palette[static_cast<std::size_t>(plotted->pc_colour_at(x, y))];
                 blurred +=
                     plotted->rgb[i] != pc.r || plotted->rgb[i + 1] != pc.g || plotted->rgb[i + 2] != pc.b;
             }
@@ -88,4 +88,4 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -7,7 +7,7 @@
 
 #include "tmux.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 namespace {
 
 bool shows(const PaneScreen& screen, const std::string& text) {
@@ -42,4 +42,4 @@ TEST(PrintoutNote, TheRowBelowThePictureSaysWhereEachPrintoutWentAndTheEndSaysWh
 }
 
 }  // namespace
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

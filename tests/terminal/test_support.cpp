@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 
 CommandResult run(const std::vector<std::string>& argv) {
     int out[2];
@@ -147,10 +147,10 @@ int RgbImage::pc_colour_at(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
     int best = 0;
     int best_distance = std::numeric_limits<int>::max();
-    for (std::size_t c = 0; c < palette.size(); ++c) {
-        const int dr = rgb[i] - palette[c].r;
-        const int dg = rgb[i + 1] - palette[c].g;
-        const int db = rgb[i + 2] - palette[c].b;
+    for (std::size_t c = 0; c < vpc::palette.size(); ++c) {
+        const int dr = rgb[i] - vpc::palette[c].r;
+        const int dg = rgb[i + 1] - vpc::palette[c].g;
+        const int db = rgb[i + 2] - vpc::palette[c].b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < best_distance) {
             best = static_cast<int>(c);
@@ -180,4 +180,4 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -8,7 +8,7 @@
 
 #include "tests/support/scratch_folder.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 
 // How long a test waits for what it starts: a fully loaded two-core machine can take many
 // seconds to start an X server, a terminal and the program. A wait ends as soon as its
@@ -89,4 +89,4 @@ void write_file(const std::string& path, const std::string& bytes);
 
 void sleep_ms(int milliseconds);
 
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

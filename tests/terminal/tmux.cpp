@@ -5,7 +5,7 @@
 #include <atomic>
 #include <charconv>
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 
 namespace {
 
@@ -232,4 +232,4 @@ int TmuxRun::program_pid() {
     return pid;
 }
 
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -10,7 +10,7 @@
 
 #include "test_support.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 
 // A cell as tmux shows it. Colours: -1 the terminal's default, 0 to 255 indexed,
 // direct colours as 0x1000000 + RGB.
@@ -87,4 +87,4 @@ private:
 
 bool tmux_available();
 
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

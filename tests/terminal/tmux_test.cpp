@@ -10,7 +10,7 @@
 
 #include "tmux.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 namespace {
 
 // The PC colours in tmux-256color's indices.
@@ -600,4 +600,4 @@ TEST(Terminal, WithoutATerminalTheProgramSaysSoAndEnds) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vpc::terminal {
+namespace frontends::terminal {
 namespace {
 
 // The window size as a real terminal (a pseudo-terminal of the test's) reports it; a
@@ -16,7 +16,7 @@ TEST(WindowSize, IsTheTerminalsWithinAScreen) {
         const char* name;
         winsize size;
         int columns, rows;
-        PixelSize text_area;
+        vpc::PixelSize text_area;
     };
     const Case cases[] = {
         {"80 x 25 of 8 x 16 pixels", {25, 80, 640, 400}, 80, 25, {640, 400}},
@@ -30,7 +30,7 @@ TEST(WindowSize, IsTheTerminalsWithinAScreen) {
         int slave = -1;
         winsize size = c.size;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-        const WindowSize found = window_size_of(slave);
+        const frontends::tty::WindowSize found = frontends::tty::window_size_of(slave);
         EXPECT_EQ(found.columns, c.columns);
         EXPECT_EQ(found.rows, c.rows);
         EXPECT_EQ(found.text_area, c.text_area);
@@ -40,4 +40,4 @@ TEST(WindowSize, IsTheTerminalsWithinAScreen) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal
+}  // namespace frontends::terminal

@@ -11,7 +11,7 @@
 
 #include "tmux.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 namespace {
 
 constexpr int field_row = 8;
@@ -157,4 +157,4 @@ TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

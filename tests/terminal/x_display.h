@@ -12,7 +12,7 @@
 #include "test_support.h"
 #include "tests/support/x_server.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 
 class XDisplay {
 public:
@@ -132,4 +132,4 @@ inline void expect_lines_at(const std::vector<int>& found, const std::vector<dou
             << what << ": an unexpected line at " << line;
 }
 
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -11,7 +11,7 @@
 #include "tests/support/x_server.h"
 #include "x_display.h"
 
-namespace vpc::terminal::testing {
+namespace frontends::terminal::testing {
 namespace {
 
 using test_support::XServer;
@@ -99,8 +99,8 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
     const auto first = screenshot();
     ASSERT_TRUE(first);
     constexpr int border = 2;
-    const PictureFit fit =
-        fit_picture(ImageKind::sixel, 80, 25, {first->width / 80 * 80, first->height / 25 * 25});
+    const frontends::tty::PictureFit fit = frontends::tty::fit_picture(
+        frontends::tty::ImageKind::sixel, 80, 25, {first->width / 80 * 80, first->height / 25 * 25});
     const Rect picture{border, border, fit.width_px, fit.height_px};
     const double sx = fit.width_px / 640.0;
     const double sy = fit.height_px / 480.0;
@@ -126,4 +126,4 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
 }
 
 }  // namespace
-}  // namespace vpc::terminal::testing
+}  // namespace frontends::terminal::testing

@@ -13,7 +13,7 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(DomKeys, BrowserKeysBecomePcKeys) {
     struct Case {
         const char* name;
-        web::DomKey event;
+        frontends::web::DomKey event;
         Bytes bytes;
     };
     const Case cases[] = {
@@ -59,7 +59,7 @@ TEST(DomKeys, BrowserKeysBecomePcKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(web::pc_key_bytes(c.event), c.bytes);
+        EXPECT_EQ(frontends::web::pc_key_bytes(c.event), c.bytes);
     }
 }
 

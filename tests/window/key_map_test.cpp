@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vpc::window {
+namespace frontends::window {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -119,4 +119,4 @@ TEST(KeyMap, TextBecomesCodePage437) {
 }
 
 }  // namespace
-}  // namespace vpc::window
+}  // namespace frontends::window

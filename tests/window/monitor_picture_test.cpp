@@ -14,9 +14,9 @@ namespace {
 // One pixel row of a cell as text art: '#' for the foreground, '.' for the background.
 std::string cell_row(const Framebuffer& picture, int column, int row, int y, std::uint8_t foreground) {
     std::string art;
-    for (int x = 0; x < monitor_cell_width_px; ++x)
-        art += picture.at((column - 1) * monitor_cell_width_px + x, (row - 1) * monitor_cell_height_px + y) ==
-                       foreground
+    for (int x = 0; x < pictures::monitor_cell_width_px; ++x)
+        art += picture.at((column - 1) * pictures::monitor_cell_width_px + x,
+                          (row - 1) * pictures::monitor_cell_height_px + y) == foreground
                    ? '#'
                    : '.';
     return art;
@@ -37,7 +37,7 @@ TEST(MonitorText, NineDotsACellTheNinthBlankOrRepeatedForLineDrawing) {
     screen.at(4, 1) = {0xB3, 0x1F};  // vertical line: not in 0xC0..0xDF, ninth dot blank
     screen.at(5, 1) = {0xDB, 0x1F};  // full block: repeated, so blocks touch
     screen.at(6, 1) = {0xB0, 0x1F};  // light shade: outside the range, a gap
-    const Framebuffer picture = monitor_text_picture(screen, {});
+    const Framebuffer picture = pictures::monitor_text_picture(screen, {});
     ASSERT_EQ(picture.width_px, 720);
     ASSERT_EQ(picture.height_px, 400);
     for (int y = 0; y < 16; ++y) {
@@ -63,8 +63,8 @@ TEST(MonitorText, BlinkingCharactersAndTheCursorFollowThePhase) {
     screen.cursor_shape = CursorShape::underline;
     screen.at(3, 1) = {' ', 0x1E};
 
-    const Framebuffer on = monitor_text_picture(screen, {true, true});
-    const Framebuffer off = monitor_text_picture(screen, {false, false});
+    const Framebuffer on = pictures::monitor_text_picture(screen, {true, true});
+    const Framebuffer off = pictures::monitor_text_picture(screen, {false, false});
     for (int y = 0; y < 16; ++y) {
         SCOPED_TRACE("pixel row " + std::to_string(y));
         EXPECT_EQ(cell_row(on, 1, 1, y, 15), glyph_row('A', y) + ".");
@@ -77,21 +77,21 @@ TEST(MonitorText, BlinkingCharactersAndTheCursorFollowThePhase) {
     EXPECT_EQ(off.at(0, 0), 1) << "bit 7 is blink, never a bright background";
 
     screen.cursor_shape = CursorShape::hidden;
-    const Framebuffer hidden = monitor_text_picture(screen, {true, true});
+    const Framebuffer hidden = pictures::monitor_text_picture(screen, {true, true});
     EXPECT_EQ(cell_row(hidden, 3, 1, 15, 14), ".........");
 
     // One cell drawn again is the same as the whole picture in the new phase.
     Framebuffer redrawn = on;
     screen.cursor_shape = CursorShape::underline;
-    draw_monitor_cell(redrawn, screen, 1, 1, {false, true});
-    draw_monitor_cell(redrawn, screen, 3, 1, {false, true});
-    EXPECT_EQ(redrawn.pixels, monitor_text_picture(screen, {false, true}).pixels);
+    pictures::draw_monitor_cell(redrawn, screen, 1, 1, {false, true});
+    pictures::draw_monitor_cell(redrawn, screen, 3, 1, {false, true});
+    EXPECT_EQ(redrawn.pixels, pictures::monitor_text_picture(screen, {false, true}).pixels);
 }
 
 TEST(MonitorText, BlinkRatesOfASixtyHertzMonitor) {
     struct Case {
         std::int64_t ms;
-        BlinkPhase phase;
+        pictures::BlinkPhase phase;
     };
     const Case cases[] = {
         {0, {true, true}},    {133, {true, true}},   {134, {true, false}}, {266, {true, false}},
@@ -99,27 +99,28 @@ TEST(MonitorText, BlinkRatesOfASixtyHertzMonitor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ms) + " ms");
-        EXPECT_EQ(blink_phase_at(c.ms), c.phase);
+        EXPECT_EQ(pictures::blink_phase_at(c.ms), c.phase);
     }
-    EXPECT_EQ(next_blink_change_ms(0, {true, true}), 134) << "the cursor, 3.75 cycles a second";
-    EXPECT_EQ(next_blink_change_ms(134, {true, false}), 267);
-    EXPECT_EQ(next_blink_change_ms(0, {false, true}), 267) << "characters alone, 1.875 cycles a second";
-    EXPECT_EQ(next_blink_change_ms(5000, {false, false}), -1) << "nothing blinks: no wake-up";
+    EXPECT_EQ(pictures::next_blink_change_ms(0, {true, true}), 134) << "the cursor, 3.75 cycles a second";
+    EXPECT_EQ(pictures::next_blink_change_ms(134, {true, false}), 267);
+    EXPECT_EQ(pictures::next_blink_change_ms(0, {false, true}), 267)
+        << "characters alone, 1.875 cycles a second";
+    EXPECT_EQ(pictures::next_blink_change_ms(5000, {false, false}), -1) << "nothing blinks: no wake-up";
 
     TextScreen screen;
-    EXPECT_TRUE(blinking_of(screen).cursor);
-    EXPECT_FALSE(blinking_of(screen).characters);
+    EXPECT_TRUE(pictures::blinking_of(screen).cursor);
+    EXPECT_FALSE(pictures::blinking_of(screen).characters);
     screen.cursor_shape = CursorShape::hidden;
     screen.at(80, 25).attr = 0x87;
-    EXPECT_FALSE(blinking_of(screen).cursor);
-    EXPECT_TRUE(blinking_of(screen).characters);
+    EXPECT_FALSE(pictures::blinking_of(screen).cursor);
+    EXPECT_TRUE(pictures::blinking_of(screen).characters);
 }
 
 TEST(Monitor, EveryPictureFillsTheSameFourByThreeTube) {
     struct Case {
         const char* name;
         PixelSize source, output;
-        PictureRect expected;
+        pictures::PictureRect expected;
     };
     const Case cases[] = {
         {"text at scale 1", {720, 400}, {720, 540}, {0, 0, 720, 540}},
@@ -137,7 +138,7 @@ TEST(Monitor, EveryPictureFillsTheSameFourByThreeTube) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(fit_monitor(c.source, c.output), c.expected);
+        EXPECT_EQ(pictures::fit_monitor(c.source, c.output), c.expected);
     }
 }
 
@@ -156,7 +157,7 @@ TEST(Monitor, NearestNeighbourKeepsEveryLineWhole) {
         std::vector<int> shown(static_cast<std::size_t>(c.source), 0);
         int previous = 0;
         for (int i = 0; i < c.length; ++i) {
-            const int s = nearest_source(i, c.length, c.source);
+            const int s = pictures::nearest_source(i, c.length, c.source);
             ASSERT_GE(s, previous);
             ASSERT_LT(s, c.source);
             ++shown[s];
@@ -166,7 +167,8 @@ TEST(Monitor, NearestNeighbourKeepsEveryLineWhole) {
         EXPECT_GE(*fewest, c.length / c.source) << "no source line lost or thinned";
         EXPECT_LE(*most, (c.length + c.source - 1) / c.source) << "none thicker than the next";
     }
-    for (int i = 0; i < 1440; ++i) ASSERT_EQ(nearest_source(i, 1440, 720), i / 2) << "an exact multiple";
+    for (int i = 0; i < 1440; ++i)
+        ASSERT_EQ(pictures::nearest_source(i, 1440, 720), i / 2) << "an exact multiple";
 }
 
 TEST(Monitor, PaintingARegionDrawsWhatThePictureHasThere) {
@@ -179,8 +181,8 @@ TEST(Monitor, PaintingARegionDrawsWhatThePictureHasThere) {
     std::array<std::uint32_t, 16> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
 
-    const MonitorScaler scaler({640, 350}, {700, 500});
-    ASSERT_EQ(scaler.picture(), (PictureRect{30, 10, 640, 480}));
+    const pictures::MonitorScaler scaler({640, 350}, {700, 500});
+    ASSERT_EQ(scaler.picture(), (pictures::PictureRect{30, 10, 640, 480}));
     std::vector<std::uint32_t> whole(700 * 500, 0xDEADBEEF);
     scaler.paint(source, whole.data(), 700, colours);
     EXPECT_EQ(whole[0], colours[0]) << "black around the picture";
@@ -195,7 +197,7 @@ TEST(Monitor, PaintingARegionDrawsWhatThePictureHasThere) {
     EXPECT_EQ(column_px, 1) << "scale 1 across";
 
     std::vector<std::uint32_t> part(700 * 500, 0xDEADBEEF);
-    const PictureRect changed = scaler.paint(source, {0, 96, 16, 104}, part.data(), 700, colours);
+    const pictures::PictureRect changed = scaler.paint(source, {0, 96, 16, 104}, part.data(), 700, colours);
     ASSERT_GT(changed.width_px, 0);
     for (int y = 0; y < 500; ++y)
         for (int x = 0; x < 700; ++x) {

@@ -9,7 +9,7 @@
 #include "platform/palette.h"
 #include "x_session.h"
 
-namespace vpc::window {
+namespace frontends::window {
 namespace {
 
 class Offscreen : public ::testing::Test {
@@ -35,13 +35,14 @@ protected:
         std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
         Uint8 r = 0, g = 0, b = 0;
         SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-        for (std::size_t i = 0; i < palette.size(); ++i)
-            if (palette[i].r == r && palette[i].g == g && palette[i].b == b) return static_cast<int>(i);
+        for (std::size_t i = 0; i < vpc::palette.size(); ++i)
+            if (vpc::palette[i].r == r && vpc::palette[i].g == g && vpc::palette[i].b == b)
+                return static_cast<int>(i);
         return -1;
     }
 
     // The window's whole picture against the monitor's picture at its place.
-    void expect_window_shows(const Framebuffer& source, PictureRect place) {
+    void expect_window_shows(const vpc::Framebuffer& source, pictures::PictureRect place) {
         SDL_Surface* surface = SDL_GetWindowSurface(frontend_->window());
         ASSERT_NE(surface, nullptr);
         int wrong = 0;
@@ -79,18 +80,18 @@ protected:
 
     SignalWatch signals_{WindowFrontend::wake_from_signal};
     std::optional<WindowFrontend> frontend_;
-    TextScreen screen_;
+    vpc::TextScreen screen_;
 };
 
 TEST_F(Offscreen, TheTextScreenIsTheMonitorsPictureAtFourByThree) {
     frontend_->present({screen_, 1, nullptr, 0});
-    const PixelSize output = frontend_->output_size();
+    const vpc::PixelSize output = frontend_->output_size();
     ASSERT_EQ(output.width_px * 3, output.height_px * 4) << "the window opens at 4:3";
     ASSERT_EQ(output.width_px % 720, 0) << "a whole multiple of the 720x540 picture";
-    EXPECT_EQ(frontend_->picture_rect(), (PictureRect{0, 0, output.width_px, output.height_px}));
+    EXPECT_EQ(frontend_->picture_rect(), (pictures::PictureRect{0, 0, output.width_px, output.height_px}));
     // Whichever blink phase it was drawn in; the cursor is the only thing that blinks.
-    const Framebuffer on = monitor_text_picture(screen_, {true, true});
-    const Framebuffer off = monitor_text_picture(screen_, {true, false});
+    const vpc::Framebuffer on = pictures::monitor_text_picture(screen_, {true, true});
+    const vpc::Framebuffer off = pictures::monitor_text_picture(screen_, {true, false});
     const int scale = output.width_px / 720;
     const bool cursor_shown = colour_at(2 * 9 * scale, 15 * 27 * scale / 20) == 7;
     expect_window_shows(cursor_shown ? on : off, frontend_->picture_rect());
@@ -111,24 +112,25 @@ TEST_F(Offscreen, TheCursorBlinksWhileTheProgramWaits) {
 }
 
 TEST_F(Offscreen, GraphicsFillTheTubeInWholeMultiplesWithBlackAround) {
-    Framebuffer graphics;
+    vpc::Framebuffer graphics;
     graphics.width_px = 640;
     graphics.height_px = 350;
     graphics.pixels.assign(640 * 350, 0);
     for (int x = 0; x < 640; ++x) graphics.pixels[static_cast<std::size_t>(349) * 640 + x] = 15;
     for (int y = 0; y < 350; ++y) graphics.pixels[static_cast<std::size_t>(y) * 640] = 14;
     frontend_->present({screen_, 1, &graphics, 1});
-    const PixelSize output = frontend_->output_size();
-    const PictureRect place = frontend_->picture_rect();
-    EXPECT_EQ(place, fit_monitor({640, 350}, output));
+    const vpc::PixelSize output = frontend_->output_size();
+    const pictures::PictureRect place = frontend_->picture_rect();
+    EXPECT_EQ(place, pictures::fit_monitor({640, 350}, output));
     EXPECT_EQ(place.width_px % 640, 0);
     expect_window_shows(graphics, place);
 
     SDL_SetWindowSize(frontend_->window(), 1000, 600);
     std::deque<std::uint8_t> keys;
     ASSERT_TRUE(frontend_->read_keys(keys, 50));
-    EXPECT_EQ(frontend_->output_size(), (PixelSize{1000, 600}));
-    EXPECT_EQ(frontend_->picture_rect(), (PictureRect{180, 60, 640, 480})) << "resized: centred at scale 1";
+    EXPECT_EQ(frontend_->output_size(), (vpc::PixelSize{1000, 600}));
+    EXPECT_EQ(frontend_->picture_rect(), (pictures::PictureRect{180, 60, 640, 480}))
+        << "resized: centred at scale 1";
     expect_window_shows(graphics, frontend_->picture_rect());
 }
 
@@ -166,4 +168,4 @@ TEST_F(Offscreen, ClosingTheWindowEndsTheInput) {
 }
 
 }  // namespace
-}  // namespace vpc::window
+}  // namespace frontends::window

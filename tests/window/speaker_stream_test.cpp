@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace vpc::window {
+namespace frontends::window {
 namespace {
 
 constexpr int rate = 48000;
@@ -74,4 +74,4 @@ TEST(SpeakerStream, TwoTonesInARowStayTwo) {
 }
 
 }  // namespace
-}  // namespace vpc::window
+}  // namespace frontends::window

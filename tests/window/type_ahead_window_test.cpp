@@ -14,12 +14,12 @@
 #include "pictures/monitor.h"
 #include "x_session.h"
 
-namespace vpc::window::testing {
+namespace frontends::window::testing {
 namespace {
 
-using vpc::terminal::testing::program_exists;
-using vpc::terminal::testing::read_file;
-using vpc::terminal::testing::TempFolder;
+using frontends::terminal::testing::program_exists;
+using frontends::terminal::testing::read_file;
+using frontends::terminal::testing::TempFolder;
 
 TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
@@ -28,7 +28,7 @@ TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     options.keys = "1 Tab 1 F10";
     const test_support::ProgramRun scripted = test_support::run_program(options);
     ASSERT_TRUE(scripted.final_dump && scripted.final_dump->graphics) << scripted.summary();
-    const Framebuffer& plot = *scripted.final_dump->graphics;
+    const vpc::Framebuffer& plot = *scripted.final_dump->graphics;
 
     const XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start: " << server.state();
@@ -75,4 +75,4 @@ TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
 }
 
 }  // namespace
-}  // namespace vpc::window::testing
+}  // namespace frontends::window::testing

@@ -20,35 +20,35 @@
 #include "pictures/text_picture.h"
 #include "x_session.h"
 
-namespace vpc::window::testing {
+namespace frontends::window::testing {
 namespace {
 
-using vpc::terminal::testing::program_exists;
-using vpc::terminal::testing::read_file;
-using vpc::terminal::testing::TempFolder;
+using frontends::terminal::testing::program_exists;
+using frontends::terminal::testing::read_file;
+using frontends::terminal::testing::TempFolder;
 
 void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // The scripted front end's 8-dot text picture as the adapter sends it: nine dots a
 // cell, the ninth the background except for codes 0xC0 to 0xDF (their eighth dot
 // again), the underline cursor across all nine.
-Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on) {
-    TextScreen shown = text;
-    if (!cursor_on) shown.cursor_shape = CursorShape::hidden;
+vpc::Framebuffer nine_dots(const vpc::TextScreen& text, bool cursor_on, bool characters_on) {
+    vpc::TextScreen shown = text;
+    if (!cursor_on) shown.cursor_shape = vpc::CursorShape::hidden;
     if (!characters_on)
-        for (Cell& cell : shown.cells)
+        for (vpc::Cell& cell : shown.cells)
             if ((cell.attr & 0x80) != 0) cell.ch = ' ';
-    const Framebuffer eight = text_picture(shown);
-    Framebuffer nine;
+    const vpc::Framebuffer eight = pictures::text_picture(shown);
+    vpc::Framebuffer nine;
     nine.width_px = 720;
     nine.height_px = 400;
     nine.pixels.assign(720 * 400, 0);
     for (int y = 0; y < 400; ++y)
         for (int column = 0; column < 80; ++column) {
-            const Cell& cell = shown.at(column + 1, y / 16 + 1);
+            const vpc::Cell& cell = shown.at(column + 1, y / 16 + 1);
             for (int x = 0; x < 8; ++x)
                 nine.pixels[static_cast<std::size_t>(y) * 720 + column * 9 + x] = eight.at(column * 8 + x, y);
-            const bool cursor = shown.cursor_shape == CursorShape::underline &&
+            const bool cursor = shown.cursor_shape == vpc::CursorShape::underline &&
                                 column + 1 == shown.cursor_column && y / 16 + 1 == shown.cursor_row &&
                                 y % 16 >= 14;
             std::uint8_t ninth = (cell.attr >> 4) & 7;
@@ -60,9 +60,9 @@ Framebuffer nine_dots(const TextScreen& text, bool cursor_on, bool characters_on
 }
 
 // The pictures a screen may show at any moment of its blink.
-std::vector<Framebuffer> pictures_of(const test_support::Dump& dump) {
+std::vector<vpc::Framebuffer> pictures_of(const test_support::Dump& dump) {
     if (dump.graphics) return {*dump.graphics};
-    std::vector<Framebuffer> pictures;
+    std::vector<vpc::Framebuffer> pictures;
     for (const bool cursor : {true, false})
         for (const bool characters : {true, false})
             pictures.push_back(nine_dots(dump.text, cursor, characters));
@@ -101,16 +101,16 @@ protected:
         server_->run(argv);
     }
 
-    std::optional<Framebuffer> shot() { return screenshot(*server_, window_, folder_.file("shot.png")); }
+    std::optional<vpc::Framebuffer> shot() { return screenshot(*server_, window_, folder_.file("shot.png")); }
 
     // Waits until the window shows one of the pictures; the last screenshot either way.
-    std::optional<Framebuffer> wait_for(const std::vector<Framebuffer>& pictures, bool* matched) {
-        std::optional<Framebuffer> last;
+    std::optional<vpc::Framebuffer> wait_for(const std::vector<vpc::Framebuffer>& pictures, bool* matched) {
+        std::optional<vpc::Framebuffer> last;
         *matched = false;
         for (int tries = 0; tries < 150 && !*matched; ++tries) {
             last = shot();
             if (last)
-                for (const Framebuffer& picture : pictures) *matched = *matched || shows(*last, picture);
+                for (const vpc::Framebuffer& picture : pictures) *matched = *matched || shows(*last, picture);
             if (!*matched) sleep_ms(100);
         }
         return last;
@@ -121,7 +121,7 @@ protected:
         const auto last = wait_for(pictures_of(dump), &matched);
         EXPECT_TRUE(matched) << "the window never showed the scripted front end's screen " << dump.name
                              << (last ? "" : " (no screenshot in the PC's colours)");
-        if (!keep_as.empty() && last) script::write_png(shots_folder() + "/" + keep_as, *last);
+        if (!keep_as.empty() && last) frontends::script::write_png(shots_folder() + "/" + keep_as, *last);
     }
 
     TempFolder folder_;
@@ -143,7 +143,7 @@ TEST_F(Window, ShowsWhatTheScriptedFrontEndShowsForTheSameKeys) {
     start();
     const auto size = window_size(*server_, window_);
     ASSERT_TRUE(size);
-    EXPECT_EQ(*size, (PixelSize{720, 540}))
+    EXPECT_EQ(*size, (vpc::PixelSize{720, 540}))
         << "the 720x400 text picture at 4:3, scale 1 on a 1024x768 screen";
 
     expect_screen(run.dumps[0]);
@@ -242,22 +242,22 @@ TEST_F(Window, ResizingAndFullScreenKeepThePicturesAspect) {
     // At the screen's corner, so that no part of it is off the screen and out of the shots.
     server_->run({"xdotool", "windowmove", "--sync", window_, "0", "0"});
     server_->run({"xdotool", "windowsize", "--sync", window_, "1000", "600"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1000, 600}; ++tries)
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != vpc::PixelSize{1000, 600}; ++tries)
         sleep_ms(50);
-    ASSERT_EQ(window_size(*server_, window_), (PixelSize{1000, 600}));
+    ASSERT_EQ(window_size(*server_, window_), (vpc::PixelSize{1000, 600}));
     expect_screen(run.dumps[0], "resized.png");
     keys({"1", "Tab", "1", "F10"});
     expect_screen(*run.final_dump, "resized-plot.png");
 
     keys({"F11"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) != PixelSize{1024, 768}; ++tries)
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) != vpc::PixelSize{1024, 768}; ++tries)
         sleep_ms(50);
-    EXPECT_EQ(window_size(*server_, window_), (PixelSize{1024, 768})) << "F11: the whole screen";
+    EXPECT_EQ(window_size(*server_, window_), (vpc::PixelSize{1024, 768})) << "F11: the whole screen";
     expect_screen(*run.final_dump, "fullscreen-plot.png");
     keys({"alt+Return"});
-    for (int tries = 0; tries < 100 && window_size(*server_, window_) == PixelSize{1024, 768}; ++tries)
+    for (int tries = 0; tries < 100 && window_size(*server_, window_) == vpc::PixelSize{1024, 768}; ++tries)
         sleep_ms(50);
-    EXPECT_NE(window_size(*server_, window_), (PixelSize{1024, 768})) << "Alt+Enter: back in a window";
+    EXPECT_NE(window_size(*server_, window_), (vpc::PixelSize{1024, 768})) << "Alt+Enter: back in a window";
     expect_screen(*run.final_dump);
 
     // Without the sound device asked for, the program runs on silent and says so once.
@@ -326,17 +326,17 @@ TEST_F(Window, EveryGraphicsModeFillsTheSameTube) {
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     TempFolder folder;
-    const auto result = vpc::terminal::testing::run(
+    const auto result = frontends::terminal::testing::run(
         {"env", "-i", "PATH=/usr/bin:/bin", std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output,
               "filtresp-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
     const auto unknown =
-        vpc::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
+        frontends::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.output.find("filtresp-window: unknown argument '--size'"), std::string::npos)
         << unknown.output;
 }
 
 }  // namespace
-}  // namespace vpc::window::testing
+}  // namespace frontends::window::testing

@@ -12,7 +12,7 @@
 
 #include "frontends/script/png_image.h"
 
-namespace vpc::window::testing {
+namespace frontends::window::testing {
 
 namespace {
 
@@ -96,27 +96,27 @@ std::optional<WindowProgram::Ending> WindowProgram::wait_for_end(int timeout_ms)
     return ending_;
 }
 
-int expected_colour(const Framebuffer& source, PictureRect place, int x, int y) {
+int expected_colour(const vpc::Framebuffer& source, pictures::PictureRect place, int x, int y) {
     const bool inside = x >= place.x_px && x < place.x_px + place.width_px && y >= place.y_px &&
                         y < place.y_px + place.height_px;
-    return inside ? source.at(nearest_source(x - place.x_px, place.width_px, source.width_px),
-                              nearest_source(y - place.y_px, place.height_px, source.height_px))
+    return inside ? source.at(pictures::nearest_source(x - place.x_px, place.width_px, source.width_px),
+                              pictures::nearest_source(y - place.y_px, place.height_px, source.height_px))
                   : 0;
 }
 
-bool shows(const Framebuffer& shot, const Framebuffer& source) {
-    const PictureRect place =
-        fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
+bool shows(const vpc::Framebuffer& shot, const vpc::Framebuffer& source) {
+    const pictures::PictureRect place =
+        pictures::fit_monitor({source.width_px, source.height_px}, {shot.width_px, shot.height_px});
     for (int y = 0; y < shot.height_px; ++y)
         for (int x = 0; x < shot.width_px; ++x)
             if (shot.at(x, y) != expected_colour(source, place, x, y)) return false;
     return true;
 }
 
-std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,
-                                      const std::string& file) {
+std::optional<vpc::Framebuffer> screenshot(const XServer& server, const std::string& window,
+                                           const std::string& file) {
     if (server.run({"import", "-window", window, file}) != 0) return std::nullopt;
-    return script::read_png(file);
+    return frontends::script::read_png(file);
 }
 
 bool send_close(const XServer& server, const std::string& window) {
@@ -135,14 +135,14 @@ bool send_close(const XServer& server, const std::string& window) {
     return sent != 0;
 }
 
-std::optional<PixelSize> window_size(const XServer& server, const std::string& window) {
+std::optional<vpc::PixelSize> window_size(const XServer& server, const std::string& window) {
     ::Display* display = XOpenDisplay(server.display().c_str());
     if (display == nullptr) return std::nullopt;
     XWindowAttributes attributes{};
     const Status got = XGetWindowAttributes(display, static_cast<Window>(std::stoul(window)), &attributes);
     XCloseDisplay(display);
     if (got == 0) return std::nullopt;
-    return PixelSize{attributes.width, attributes.height};
+    return vpc::PixelSize{attributes.width, attributes.height};
 }
 
-}  // namespace vpc::window::testing
+}  // namespace frontends::window::testing

@@ -11,7 +11,7 @@
 #include "platform/display.h"
 #include "tests/support/x_server.h"
 
-namespace vpc::window::testing {
+namespace frontends::window::testing {
 
 using XServer = test_support::XServer;
 
@@ -60,19 +60,19 @@ private:
 
 // The colour the window shows at x, y when it puts source at place: the monitor's
 // picture scaled to its 4:3 place, black around it.
-int expected_colour(const Framebuffer& source, PictureRect place, int x, int y);
+int expected_colour(const vpc::Framebuffer& source, pictures::PictureRect place, int x, int y);
 
 // The screenshot shows source where the window puts it.
-bool shows(const Framebuffer& shot, const Framebuffer& source);
+bool shows(const vpc::Framebuffer& shot, const vpc::Framebuffer& source);
 
 // The window as a picture of PC colour numbers; empty when a pixel is not one of them.
-std::optional<Framebuffer> screenshot(const XServer& server, const std::string& window,
-                                      const std::string& file);
+std::optional<vpc::Framebuffer> screenshot(const XServer& server, const std::string& window,
+                                           const std::string& file);
 
 // What a window manager sends when the user clicks the window's close button.
 bool send_close(const XServer& server, const std::string& window);
 
 // The window's size, as X has it.
-std::optional<PixelSize> window_size(const XServer& server, const std::string& window);
+std::optional<vpc::PixelSize> window_size(const XServer& server, const std::string& window);
 
-}  // namespace vpc::window::testing
+}  // namespace frontends::window::testing

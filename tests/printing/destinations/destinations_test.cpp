@@ -224,10 +224,10 @@ TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
                 "|cat > /dev/null; sleep 30", "the command did not end within 1 s and was stopped");
 }
 
-std::vector<printout::Bitmap> reference_pages() {
-    std::vector<printout::Bitmap> pages;
+std::vector<printing::Bitmap> reference_pages() {
+    std::vector<printing::Bitmap> pages;
     for (const std::string* job : {&reference_jobs().magnitude, &reference_jobs().phase}) {
-        printout::Rendered rendered = printout::render(*job);
+        printing::Rendered rendered = printing::render(*job);
         EXPECT_TRUE(rendered.ok() && rendered.pages.size() == 1) << rendered.error;
         if (!rendered.pages.empty()) pages.push_back(std::move(rendered.pages[0].bitmap));
     }
@@ -265,7 +265,8 @@ TEST(PdfAndPng, APageAJobInAPdfOrInPngFilesNumberedOnFromThoseThere) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_whole(png_dir / "printout-3.png"), "an earlier run's page");
     for (int page = 0; page < 2; ++page) {
-        const auto back = script::read_png(png_dir / ("printout-" + std::to_string(page + 4) + ".png"));
+        const auto back =
+            frontends::script::read_png(png_dir / ("printout-" + std::to_string(page + 4) + ".png"));
         ASSERT_TRUE(back) << "printout-" << page + 4 << ".png";
         ASSERT_EQ(back->width_px, 850);
         for (int y = 0; y < back->height_px; y += 1)

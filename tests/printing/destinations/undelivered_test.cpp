@@ -31,7 +31,7 @@ ProgramRun run_printing_to(const std::string& printer, const std::string& read_b
 
 // Two whole jobs, each a LaserJet job from reset to reset.
 void expect_two_whole_jobs(const std::string& bytes) {
-    const pcl::Decoded decoded = pcl::decode(bytes);
+    const printing::Decoded decoded = printing::decode(bytes);
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     int resets = 0;
     int form_feeds = 0;

@@ -20,12 +20,12 @@
 
 namespace {
 
-std::vector<printout::Page> plot_pages() {
+std::vector<printing::Page> plot_pages() {
     test_support::RunOptions options;
     options.keys = "1 Tab 1 F10 F1 F1";
     const test_support::ProgramRun r = test_support::run_program(options);
     EXPECT_EQ(r.exit_status, 0) << r.summary();
-    printout::Rendered rendered = printout::render(r.printer);
+    printing::Rendered rendered = printing::render(r.printer);
     EXPECT_TRUE(rendered.ok()) << rendered.error;
     return std::move(rendered.pages);
 }
@@ -36,10 +36,10 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 
 // A P4 portable bitmap, as pdftoppm -mono writes it: 1 is black, eight pixels a byte,
 // the leftmost in the top bit, each row on a byte.
-std::optional<printout::Bitmap> read_pbm(const std::filesystem::path& path) {
+std::optional<printing::Bitmap> read_pbm(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
-    printout::Bitmap bitmap;
+    printing::Bitmap bitmap;
     in >> magic >> bitmap.width_px >> bitmap.height_px;
     in.get();
     if (!in || magic != "P4") return std::nullopt;
@@ -59,14 +59,14 @@ TEST(PageFiles, APngOfAPageIsItsDotsInBlackOnWhiteAtItsResolution) {
     const auto pages = plot_pages();
     ASSERT_EQ(pages.size(), 2u);
     test_support::ScratchFolder folder("page-png");
-    const auto png = printout::page_png(pages[0].bitmap);
+    const auto png = printing::page_png(pages[0].bitmap);
     ASSERT_TRUE(png);
     write(folder.path() / "page.png", *png);
-    const auto back = script::read_png(folder.path() / "page.png");
+    const auto back = frontends::script::read_png(folder.path() / "page.png");
     ASSERT_TRUE(back) << "pixels black and white only";
     ASSERT_EQ(back->width_px, 850);
     ASSERT_EQ(back->height_px, 1100);
-    printout::Bitmap dots = pages[0].bitmap;
+    printing::Bitmap dots = pages[0].bitmap;
     std::fill(dots.dots.begin(), dots.dots.end(), 0);
     for (int y = 0; y < back->height_px; ++y)
         for (int x = 0; x < back->width_px; ++x) {
@@ -74,14 +74,14 @@ TEST(PageFiles, APngOfAPageIsItsDotsInBlackOnWhiteAtItsResolution) {
             ASSERT_TRUE(colour == 0 || colour == 15) << int(colour);
             if (colour == 0) dots.set(x, y);
         }
-    EXPECT_EQ(paper::difference(dots, pages[0].bitmap), "");
+    EXPECT_EQ(printing::difference(dots, pages[0].bitmap), "");
 }
 
 TEST(PageFiles, APdfRasterisedAt100DpiGivesBackEveryDotOfEveryPage) {
     const auto pages = plot_pages();
     ASSERT_EQ(pages.size(), 2u);
     test_support::ScratchFolder folder("page-pdf");
-    const auto pdf = printout::pages_pdf({&pages[0].bitmap, &pages[1].bitmap});
+    const auto pdf = printing::pages_pdf({&pages[0].bitmap, &pages[1].bitmap});
     ASSERT_TRUE(pdf);
     write(folder.path() / "plots.pdf", *pdf);
     const std::string command = "pdftoppm -r 100 -mono '" + (folder.path() / "plots.pdf").string() + "' '" +
@@ -91,7 +91,7 @@ TEST(PageFiles, APdfRasterisedAt100DpiGivesBackEveryDotOfEveryPage) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
         const auto back = read_pbm(folder.path() / ("page-" + std::to_string(page + 1) + ".pbm"));
         ASSERT_TRUE(back);
-        EXPECT_EQ(paper::difference(*back, pages[page].bitmap), "");
+        EXPECT_EQ(printing::difference(*back, pages[page].bitmap), "");
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "printing/paper/pcl_decoder.h"
 
-namespace paper {
+namespace printing {
 
 std::vector<vpc::Framebuffer> distinct_screens(const test_support::ProgramRun& run) {
     std::vector<vpc::Framebuffer> screens;
@@ -19,9 +19,9 @@ std::vector<vpc::Framebuffer> distinct_screens(const test_support::ProgramRun& r
 
 std::vector<std::vector<double>> printed_row_positions(const std::string& stream) {
     std::vector<std::vector<double>> jobs;
-    const pcl::Decoded decoded = pcl::decode(stream);
+    const printing::Decoded decoded = printing::decode(stream);
     for (const auto& command : decoded.commands) {
-        if (command.kind == pcl::Kind::two_character && command.parameter == 'E' &&
+        if (command.kind == printing::Kind::two_character && command.parameter == 'E' &&
             (jobs.empty() || !jobs.back().empty()))
             jobs.emplace_back();
         if (command.joined && command.parameter == 'V' && !jobs.empty()) {
@@ -34,8 +34,8 @@ std::vector<std::vector<double>> printed_row_positions(const std::string& stream
     return jobs;
 }
 
-printout::Bitmap expected_page(const vpc::Framebuffer& screen, const std::vector<double>& row_positions) {
-    printout::Bitmap page;
+printing::Bitmap expected_page(const vpc::Framebuffer& screen, const std::vector<double>& row_positions) {
+    printing::Bitmap page;
     page.dpi = 100;
     page.width_px = 850;
     page.height_px = 1100;
@@ -49,7 +49,7 @@ printout::Bitmap expected_page(const vpc::Framebuffer& screen, const std::vector
     return page;
 }
 
-std::string difference(const printout::Bitmap& got, const printout::Bitmap& expected) {
+std::string difference(const printing::Bitmap& got, const printing::Bitmap& expected) {
     if (got.width_px != expected.width_px || got.height_px != expected.height_px)
         return "size " + std::to_string(got.width_px) + "x" + std::to_string(got.height_px) + ", expected " +
                std::to_string(expected.width_px) + "x" + std::to_string(expected.height_px);
@@ -71,4 +71,4 @@ std::string difference(const printout::Bitmap& got, const printout::Bitmap& expe
     return "";
 }
 
-}  // namespace paper
+}  // namespace printing

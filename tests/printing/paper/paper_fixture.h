@@ -9,7 +9,7 @@
 #include "printing/paper/printout.h"
 #include "tests/support/run_program.h"
 
-namespace paper {
+namespace printing {
 
 // The graphics screens of a run in the order shown, each once.
 std::vector<vpc::Framebuffer> distinct_screens(const test_support::ProgramRun& run);
@@ -21,9 +21,9 @@ std::vector<std::vector<double>> printed_row_positions(const std::string& stream
 // width less its last partial byte) and every row, at 121 + x (1/4 inch to the logical
 // page, 690 decipoints to the cursor: 120.8 dots) and at the row's position below the
 // 1/2 inch top margin, rounded to the page's dots.
-printout::Bitmap expected_page(const vpc::Framebuffer& screen, const std::vector<double>& row_positions);
+printing::Bitmap expected_page(const vpc::Framebuffer& screen, const std::vector<double>& row_positions);
 
 // "" when equal; else the size or the first differing dot with a picture around it.
-std::string difference(const printout::Bitmap& got, const printout::Bitmap& expected);
+std::string difference(const printing::Bitmap& got, const printing::Bitmap& expected);
 
-}  // namespace paper
+}  // namespace printing

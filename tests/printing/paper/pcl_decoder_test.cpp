@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> spellings(const pcl::Decoded& decoded) {
+std::vector<std::string> spellings(const printing::Decoded& decoded) {
     std::vector<std::string> texts;
     for (const auto& command : decoded.commands) texts.push_back(command.spelling());
     return texts;
@@ -32,27 +32,27 @@ TEST(PclDecoder, SplitsSequencesIntoCommandsWithTheirValueTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto decoded = pcl::decode(c.bytes);
+        const auto decoded = printing::decode(c.bytes);
         ASSERT_TRUE(decoded.ok()) << decoded.error;
         EXPECT_EQ(spellings(decoded), c.commands);
     }
 }
 
 TEST(PclDecoder, CombinedCommandsShareOneSequence) {
-    const auto decoded = pcl::decode("\033&a690.0h500.0V\033*r1A");
+    const auto decoded = printing::decode("\033&a690.0h500.0V\033*r1A");
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.commands.size(), 3u);
     EXPECT_FALSE(decoded.commands[0].joined);
     EXPECT_TRUE(decoded.commands[1].joined);
     EXPECT_EQ(decoded.commands[1].group, 'a');
-    EXPECT_EQ(pcl::sequences(decoded.commands), (std::vector<std::string>{"&a690.0h500.0V", "*r1A"}));
+    EXPECT_EQ(printing::sequences(decoded.commands), (std::vector<std::string>{"&a690.0h500.0V", "*r1A"}));
 }
 
 TEST(PclDecoder, TransferCarriesExactlyItsCountOfBytesWhateverTheirValue) {
     // Every byte a raster row can hold that looks like something else: ESC, FF, LF, CR,
     // end of file, 0, and a whole command's worth of text.
     const std::string data = "\033\f\n\r\x1a"s + '\0' + "\033E";
-    const auto decoded = pcl::decode("\033*b" + std::to_string(data.size()) + "W" + data + "\033*rB");
+    const auto decoded = printing::decode("\033*b" + std::to_string(data.size()) + "W" + data + "\033*rB");
     ASSERT_TRUE(decoded.ok()) << decoded.error;
     ASSERT_EQ(decoded.commands.size(), 2u);
     EXPECT_EQ(decoded.commands[0].data, data);
@@ -81,7 +81,7 @@ TEST(PclDecoder, MalformedInputIsAnError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto decoded = pcl::decode(c.bytes);
+        const auto decoded = printing::decode(c.bytes);
         EXPECT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error_offset, c.offset) << decoded.error;
     }

@@ -11,7 +11,7 @@ namespace {
 using namespace std::string_literals;
 
 // The dots of a page as "x,y" in reading order, so a misplaced dot reads as numbers.
-std::vector<std::pair<int, int>> dots_of(const printout::Bitmap& page) {
+std::vector<std::pair<int, int>> dots_of(const printing::Bitmap& page) {
     std::vector<std::pair<int, int>> dots;
     for (int y = 0; y < page.height_px; ++y)
         for (int x = 0; x < page.width_px; ++x)
@@ -129,12 +129,12 @@ TEST(Printout, DotsLandWhereTheLaserJetPutsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const printout::Rendered rendered = printout::render(c.job);
+        const printing::Rendered rendered = printing::render(c.job);
         ASSERT_TRUE(rendered.ok()) << rendered.error;
         EXPECT_TRUE(rendered.notes.empty())
             << rendered.notes.front().offset << ": " << rendered.notes.front().text;
         ASSERT_EQ(rendered.pages.size(), 1u);
-        const printout::Bitmap& page = rendered.pages[0].bitmap;
+        const printing::Bitmap& page = rendered.pages[0].bitmap;
         EXPECT_EQ(page.dpi, c.dpi);
         EXPECT_EQ(page.width_px, 85 * c.dpi / 10);
         EXPECT_EQ(page.height_px, 11 * c.dpi);
@@ -162,7 +162,7 @@ TEST(Printout, PagesEndAtAFormFeedAndAtAResetOrTheEndOnlyWhenMarked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const printout::Rendered rendered = printout::render(c.stream);
+        const printing::Rendered rendered = printing::render(c.stream);
         ASSERT_TRUE(rendered.ok()) << rendered.error;
         std::vector<std::size_t> offsets;
         for (const auto& page : rendered.pages) offsets.push_back(page.offset);
@@ -239,7 +239,7 @@ TEST(Printout, JunkIsSkippedWithANoteAndBrokenInputIsAnErrorAtItsOffset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const printout::Rendered rendered = printout::render(c.stream);
+        const printing::Rendered rendered = printing::render(c.stream);
         EXPECT_EQ(rendered.error, c.error);
         EXPECT_EQ(rendered.pages.size(), c.pages);
         std::vector<std::pair<std::size_t, std::string>> notes;
@@ -249,11 +249,11 @@ TEST(Printout, JunkIsSkippedWithANoteAndBrokenInputIsAnErrorAtItsOffset) {
 }
 
 TEST(Printout, AStreamOfFormFeedsIsRefusedPastThePageLimitAndNotesAreCounted) {
-    const printout::Rendered pages = printout::render(std::string(100000, '\f'), {10, 100});
+    const printing::Rendered pages = printing::render(std::string(100000, '\f'), {10, 100});
     EXPECT_EQ(pages.pages.size(), 10u);
     EXPECT_EQ(pages.error, "more than 10 pages at byte 10");
 
-    const printout::Rendered notes = printout::render(std::string(1000, '\x01'), {10, 5});
+    const printing::Rendered notes = printing::render(std::string(1000, '\x01'), {10, 5});
     EXPECT_TRUE(notes.ok());
     EXPECT_EQ(notes.notes.size(), 5u);
     EXPECT_EQ(notes.notes_left_out, 995u);

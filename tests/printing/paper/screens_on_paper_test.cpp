@@ -35,25 +35,25 @@ TEST(ScreensOnPaper, EachPlotScreenIsOnItsPageDotForDotWhereTheLaserJetPutsIt) {
         options.driver_text = c.driver_text;
         const test_support::ProgramRun r = test_support::run_program(options);
         ASSERT_EQ(r.exit_status, 0) << r.summary();
-        const auto screens = paper::distinct_screens(r);
+        const auto screens = printing::distinct_screens(r);
         ASSERT_EQ(screens.size(), 2u) << "the magnitude and the phase screens";
 
-        const printout::Rendered rendered = printout::render(r.printer);
+        const printing::Rendered rendered = printing::render(r.printer);
         ASSERT_TRUE(rendered.ok()) << rendered.error;
         EXPECT_TRUE(rendered.notes.empty()) << rendered.notes.front().text;
         ASSERT_EQ(rendered.pages.size(), 2u);
-        const auto rows = paper::printed_row_positions(r.printer);
+        const auto rows = printing::printed_row_positions(r.printer);
         for (std::size_t page = 0; page < 2; ++page) {
             SCOPED_TRACE(page == 0 ? "magnitude" : "phase");
-            const printout::Bitmap& bitmap = rendered.pages[page].bitmap;
+            const printing::Bitmap& bitmap = rendered.pages[page].bitmap;
             ASSERT_EQ(bitmap.dpi, 100);
             ASSERT_EQ(bitmap.width_px, 850);
             ASSERT_EQ(bitmap.height_px, 1100);
-            const printout::Bitmap expected = paper::expected_page(screens[page], rows[page]);
+            const printing::Bitmap expected = printing::expected_page(screens[page], rows[page]);
             std::size_t dots = 0;
             for (const auto byte : expected.dots) dots += static_cast<std::size_t>(__builtin_popcount(byte));
             EXPECT_GT(dots, 2000u) << "the frame, the curve and the labels are on paper";
-            ASSERT_EQ(paper::difference(bitmap, expected), "");
+            ASSERT_EQ(printing::difference(bitmap, expected), "");
         }
     }
 }

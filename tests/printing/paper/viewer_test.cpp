@@ -116,7 +116,7 @@ TEST_F(Viewer, ShowsEachPageAsSymbolsOrAsASixelImage) {
 
 TEST_F(Viewer, WritesThePagesAsPngFilesAndOnePdf) {
     const std::string bytes = printout();
-    const printout::Rendered rendered = printout::render(bytes);
+    const printing::Rendered rendered = printing::render(bytes);
     ASSERT_EQ(rendered.pages.size(), 2u);
     std::filesystem::create_directory(folder_.path() / "pages");
     write("pages/printout-1.png", "an earlier page");
@@ -125,8 +125,8 @@ TEST_F(Viewer, WritesThePagesAsPngFilesAndOnePdf) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(read_whole(folder_.path() / "pages/printout-1.png"), "an earlier page");
     for (int page = 0; page < 2; ++page) {
-        const auto png =
-            script::read_png(folder_.path() / "pages" / ("printout-" + std::to_string(page + 2) + ".png"));
+        const auto png = frontends::script::read_png(folder_.path() / "pages" /
+                                                     ("printout-" + std::to_string(page + 2) + ".png"));
         ASSERT_TRUE(png);
         for (int y = 0; y < png->height_px; ++y)
             for (int x = 0; x < png->width_px; ++x)

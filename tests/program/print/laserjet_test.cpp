@@ -39,7 +39,7 @@ struct ReadBack {
 // the form feed and the closing commands.
 ReadBack read_back(const std::string& bytes) {
     ReadBack result;
-    const auto decoded = pcl::decode(bytes);
+    const auto decoded = printing::decode(bytes);
     if (!decoded.ok()) {
         result.error = decoded.error;
         return result;

@@ -66,5 +66,5 @@ int scratch_program() {
 }  // namespace
 
 int main(int argc, char** argv, char** envp) {
-    return script::run_script_main(argc, argv, envp, scratch_program);
+    return frontends::script::run_script_main(argc, argv, envp, scratch_program);
 }

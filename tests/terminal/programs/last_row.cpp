@@ -38,9 +38,9 @@ int main(int, char**, char** envp) {
     const auto term = environment.find("TERM");
     if (!settings.settings || term == environment.end()) return 2;
     try {
-        vpc::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
-        vpc::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment,
-                                                 vpc::terminal::ImageSetting::symbols);
+        frontends::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
+        frontends::terminal::TerminalFrontend frontend(session, STDIN_FILENO, STDOUT_FILENO, environment,
+                                                       frontends::tty::ImageSetting::symbols);
         vpc::Machine machine(frontend, *settings.settings);
         const vpc::MachineScope scope(machine);
         return last_row_screen();
