@@ -183,8 +183,10 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
         std::vector<Step> steps;
         std::vector<int> keys;
     };
-    const int wait = frontends::tty::KeyDecoder::escape_timeout_ms;
-    const int paste = frontends::tty::KeyDecoder::paste_timeout_ms;
+    // The promised times as numbers, not the decoder's own constants: 50 ms make a lone
+    // Escape, half a second of silence ends a paste.
+    const int wait = 50;
+    const int paste = 500;
     const Case cases[] = {
         {"Escape alone, not yet", {{"\x1b", 0}, {"", wait - 1}}, {}},
         {"Escape alone, after the timeout", {{"\x1b", 0}, {"", wait}}, {27}},
@@ -229,9 +231,9 @@ TEST(KeyDecoder, WaitLimitTellsHowLongAnEscapeMayWait) {
         int timeout_ms;
     };
     const Case cases[] = {
-        {"a lone Escape", "\x1b", frontends::tty::KeyDecoder::escape_timeout_ms},
-        {"an unfinished answer", "\x1b]11;rgb:00", frontends::tty::KeyDecoder::escape_timeout_ms},
-        {"an unfinished paste", "\x1b[200~abc", frontends::tty::KeyDecoder::paste_timeout_ms},
+        {"a lone Escape", "\x1b", 50},
+        {"an unfinished answer", "\x1b]11;rgb:00", 50},
+        {"an unfinished paste", "\x1b[200~abc", 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
