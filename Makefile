@@ -57,14 +57,16 @@ serve: web
 run-window: build
 	cd $(BUILD) && ./filtresp-window
 
+# make deps has installed every tool the tests use, so here a skipped test fails (as under
+# CI=true), save the few tests/support/test_main.cpp allows.
 test: build web
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && FILTRESP_NO_SKIPS=1 ctest --output-on-failure -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DFILTRESP_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_DIR) && FILTRESP_NO_SKIPS=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

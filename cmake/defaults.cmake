@@ -32,7 +32,7 @@ function(filtresp_test_program target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources})
   filtresp_defaults(${target})
-  target_link_libraries(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS} GTest::gtest filtresp_test_main)
   target_compile_definitions(${target} PRIVATE
     FILTRESP_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     FILTRESP_BUILD_DIR="${PROJECT_BINARY_DIR}")

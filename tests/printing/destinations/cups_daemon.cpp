@@ -79,6 +79,7 @@ CupsDaemon::CupsDaemon() {
         error_ = std::string(cupsd) + " is not installed (Debian's cups-daemon)";
         return;
     }
+    installed_ = true;
     char name[] = "/tmp/filtresp-cupsd-XXXXXX";
     if (::mkdtemp(name) == nullptr) {
         error_ = "cannot make a folder for cupsd";

@@ -17,6 +17,7 @@ public:
     CupsDaemon(const CupsDaemon&) = delete;
     CupsDaemon& operator=(const CupsDaemon&) = delete;
 
+    bool installed() const { return installed_; }
     bool started() const { return pid_ > 0 && error_.empty(); }
     const std::string& error() const { return error_; }  // why it did not start
     std::string socket() const { return (folder_ / "cups.sock").string(); }
@@ -27,6 +28,7 @@ public:
 private:
     std::filesystem::path folder_;
     pid_t pid_ = -1;
+    bool installed_ = false;
     std::string error_;
 };
 

@@ -78,8 +78,9 @@ void expect_kept(const ProgramRun& r, const std::string& where, const std::strin
 
 TEST(Cups, AJobPrintedToARawQueueArrivesByteForByte) {
     const printing_test::CupsDaemon cups;
-    if (!cups.started())
-        GTEST_SKIP() << "cupsd cannot start here, so CUPS printing is not tested: " << cups.error();
+    if (!cups.installed()) GTEST_SKIP() << cups.error();
+    ASSERT_TRUE(cups.started()) << "cupsd is installed but does not start, so CUPS is untested: "
+                                << cups.error();
     struct Case {
         const char* name;
         const char* printer;
@@ -100,8 +101,9 @@ TEST(Cups, AJobPrintedToARawQueueArrivesByteForByte) {
 
 TEST(Cups, AMissingQueueOrServerKeepsTheJobs) {
     const printing_test::CupsDaemon cups;
-    if (!cups.started())
-        GTEST_SKIP() << "cupsd cannot start here, so CUPS printing is not tested: " << cups.error();
+    if (!cups.installed()) GTEST_SKIP() << cups.error();
+    ASSERT_TRUE(cups.started()) << "cupsd is installed but does not start, so CUPS is untested: "
+                                << cups.error();
     expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", "cups:nosuch"}, {"CUPS_SERVER", cups.socket()}}),
                 "CUPS queue nosuch", "CUPS has no queue nosuch");
     expect_kept(
