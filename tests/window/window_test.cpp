@@ -26,6 +26,7 @@ namespace {
 using frontends::terminal::testing::program_exists;
 using frontends::terminal::testing::read_file;
 using frontends::terminal::testing::TempFolder;
+using frontends::terminal::testing::wait_until;
 
 void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -169,6 +170,7 @@ struct Tone {
     double start_ms = 0;
     double length_ms = 0;
     double frequency_hz = 0;
+    bool ended = false;  // silence follows it in the file
 };
 
 std::vector<Tone> tones_in(const std::string& raw, int rate) {
@@ -190,13 +192,23 @@ std::vector<Tone> tones_in(const std::string& raw, int rate) {
             ++i;
         }
         if (i > start) {
-            Tone tone{start * 1000.0 / rate, (i - start) * 1000.0 / rate, 0};
+            Tone tone{start * 1000.0 / rate, (i - start) * 1000.0 / rate, 0, i < samples.size()};
             if (rises > 1)
                 tone.frequency_hz = (rises - 1) * static_cast<double>(rate) / (last_rise - first_rise);
             tones.push_back(tone);
         }
     }
     return tones;
+}
+
+// SDL's disk driver writes the samples as it plays them, so a tone that has ended in the
+// file has ended for a listener. True once count tones have.
+bool tones_ended(const std::string& audio, std::size_t count) {
+    return wait_until([&] {
+        const auto tones = tones_in(read_file(audio), 48000);
+        return static_cast<std::size_t>(std::count_if(tones.begin(), tones.end(),
+                                                      [](const Tone& tone) { return tone.ended; })) >= count;
+    });
 }
 
 TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
@@ -206,12 +218,12 @@ TEST_F(Window, ARefusedKeyPlaysTheSpeakersToneAndCtrlCIsAKey) {
     ASSERT_TRUE(form.final_dump);
     expect_screen(*form.final_dump);
     keys({"x"});
-    sleep_ms(400);
+    ASSERT_TRUE(tones_ended(audio, 1)) << "x sounded no tone";
     keys({"ctrl+c"});
-    sleep_ms(400);
+    ASSERT_TRUE(tones_ended(audio, 2)) << "Ctrl-C sounded no tone";
     // Two refused keys faster than a tone: each its own tone, one after the other.
     server_->run({"xdotool", "key", "--delay", "10", "x", "x"});
-    sleep_ms(600);
+    ASSERT_TRUE(tones_ended(audio, 4)) << "two quick keys did not sound two tones";
     keys({"F5"});
     const auto ending = program_->wait_for_end();
     ASSERT_TRUE(ending);
