@@ -170,13 +170,26 @@ TEST(PlotScreen, CurvesFollowTheReferenceRows) {
     struct Case {
         const char* file;
         Coefficients A;
+        Coefficients B;
         bool phase;
     };
     const Case cases[] = {
-        {"F1.csv", {1}, false},   {"F1.csv", {1}, true},     {"F2.csv", {0, 1}, false},
-        {"F2.csv", {0, 1}, true}, {"F3.csv", {1, 1}, false}, {"F3.csv", {1, 1}, true},
+        {"F1.csv", {1}, {1}, false},
+        {"F1.csv", {1}, {1}, true},
+        {"F2.csv", {0, 1}, {1}, false},
+        {"F2.csv", {0, 1}, {1}, true},
+        {"F3.csv", {1, 1}, {1}, false},
+        {"F3.csv", {1, 1}, {1}, true},
+        // every coefficient of both, as tests/response has it
+        {"F4.csv",
+         {0.5, -1, 0.25, 2, -0.75, 1.5, 0.125, -2, 0.3, 1, -0.6},
+         {1, -0.9, 0.81, -0.3, 0.2, 0.1, -0.05, 0.02, 0.01, -0.01, 0.005},
+         false},
+        {"F4.csv",
+         {0.5, -1, 0.25, 2, -0.75, 1.5, 0.125, -2, 0.3, 1, -0.6},
+         {1, -0.9, 0.81, -0.3, 0.2, 0.1, -0.05, 0.02, 0.01, -0.01, 0.005},
+         true},
     };
-    const Coefficients B = {1};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.phase ? ", phase" : ", magnitude"));
         const auto rows = reference::read(c.file);
@@ -186,9 +199,9 @@ TEST(PlotScreen, CurvesFollowTheReferenceRows) {
         Screen screen(vga);
         ASSERT_TRUE(screen.started());
         if (c.phase)
-            screen.both(c.A, B);
+            screen.both(c.A, c.B);
         else
-            screen.magnitude(c.A, B);
+            screen.magnitude(c.A, c.B);
         for (int x = 1; x <= 399; ++x) {
             SCOPED_TRACE("x = " + std::to_string(x));
             const int before = Y[std::max(x - 1, 1)];  // column 0 has no row

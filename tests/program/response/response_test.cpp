@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -12,10 +11,6 @@
 namespace {
 
 using Coefficients = double[11];
-
-// The rows the plots draw, computed as they compute them.
-int Y_mag(double mag) { return static_cast<std::int16_t>(300.0 - mag * 200.0); }
-int Y_phase(double phase) { return static_cast<std::int16_t>(150.0 - (phase * 150.0) / 1.5707963); }
 
 // The reference was computed with the same operations in the same order, one rounding
 // each, and the same C library's cos and sin, so the results must agree to the bit: a
@@ -46,8 +41,6 @@ TEST(Response, MatchesTheReferenceAtEveryColumnToTheBit) {
             const complex H = response(c.A, c.B, row.k);
             EXPECT_EQ(mag_of(H), row.mag);
             EXPECT_EQ(phase_of(H), row.phase);
-            EXPECT_EQ(Y_mag(mag_of(H)), row.Y_mag);
-            EXPECT_EQ(Y_phase(phase_of(H)), row.Y_phase);
         }
     }
 }
@@ -117,32 +110,29 @@ TEST(Response, LimitsGiveFiniteValuesThatPlotsCanDraw) {
         EXPECT_EQ(mag_of(c.H), c.mag);
         EXPECT_EQ(phase_of(c.H), c.phase);
     }
-    EXPECT_EQ(Y_mag(160.0), -31700);
-    EXPECT_EQ(Y_phase(4.0), -231);
-    EXPECT_EQ(Y_phase(half_pi), 0);
-    EXPECT_EQ(Y_phase(-half_pi), 300);
 }
 
-TEST(Response, BlankFieldsDrawNothingInsideTheFrame) {
+// The values the plots place outside their frames (tests/plot sees them drawn there).
+TEST(Response, BlankFieldsGiveTheValuesThatDrawNothingInsideTheFrame) {
     const Coefficients zeros = {};
     const Coefficients some = {0.5, -1, 0, 2};
     struct Case {
         const char* name;
         const double* A;
         const double* B;
-        bool mag_defined;
+        double mag;
     };
     const Case cases[] = {
-        {"all fields blank", zeros, zeros, false},
-        {"numerator only", some, zeros, false},
-        {"denominator only", zeros, some, true},
+        {"all fields blank", zeros, zeros, 160.0},
+        {"numerator only", some, zeros, 160.0},
+        {"denominator only: magnitude 0, on the bottom edge", zeros, some, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int k = 1; k <= 400; ++k) {
             const complex H = response(c.A, c.B, k);
-            EXPECT_EQ(Y_mag(mag_of(H)), c.mag_defined ? 300 : -31700) << "k = " << k;
-            EXPECT_EQ(Y_phase(phase_of(H)), -231) << "k = " << k;
+            EXPECT_EQ(mag_of(H), c.mag) << "k = " << k;
+            EXPECT_EQ(phase_of(H), 4.0) << "k = " << k;
         }
     }
 }
