@@ -59,33 +59,69 @@ window.filtrespTestCompare = (base64, width, height, timeoutMs, palette) => new 
   check();
 });`;
 
-// Taps whatever reaches the speakers with an analyser and keeps what it hears: when
-// sound is present, and the frequency of the square wave from its rising edges.
+// Taps whatever reaches the speakers with an audio worklet, which sees every sample on
+// the audio clock, and keeps each tone it hears: when sound starts and ends, and the
+// square wave's rising edges. Also when the page starts and stops an oscillator, on the
+// page's clock, and how far the audio clock moves at a time as the page sees it.
 const listenInPage = `
-window.filtrespTestHeard = [];
+window.filtrespTestTones = [];
+window.filtrespTestToneCalls = [];
+window.filtrespTestHeardUntil = 0;
+window.filtrespTestClockStep = 0;
 (() => {
+  const tap = \`registerProcessor("filtresp-test-tap", class extends AudioWorkletProcessor {
+    process(inputs) {
+      const channel = inputs[0] && inputs[0][0];
+      this.port.postMessage({t: currentTime, samples: channel ? channel.slice() : null});
+      return true;
+    }
+  });\`;
+  const Original = window.AudioContext;
+  window.AudioContext = class extends Original {
+    constructor(...rest) {
+      super(...rest);
+      const url = URL.createObjectURL(new Blob([tap], {type: "text/javascript"}));
+      this.audioWorklet.addModule(url).then(() => {
+        const node = new AudioWorkletNode(this, "filtresp-test-tap");
+        let tone = null, sign = 0;
+        node.port.onmessage = ({data}) => {
+          const samples = data.samples || new Float32Array(128);
+          for (let i = 0; i < samples.length; ++i) {
+            const t = data.t + i / this.sampleRate;
+            // A square wave passes zero within a sample or two; silence lasts longer.
+            if (Math.abs(samples[i]) > 0.01) {
+              if (!tone) window.filtrespTestTones.push(tone = {start: t, end: t, rises: []}), sign = 0;
+              tone.end = t;
+              if (sign < 0 && samples[i] > 0) tone.rises.push(t);
+              sign = Math.sign(samples[i]);
+            } else if (tone && t - tone.end > 0.002) {
+              tone = null;
+            }
+          }
+          window.filtrespTestHeardUntil = data.t + samples.length / this.sampleRate;
+        };
+        node.connect(this.destination);
+        this.filtrespTestTap = node;
+        let seen = this.currentTime;
+        setInterval(() => {
+          window.filtrespTestClockStep = Math.max(window.filtrespTestClockStep, this.currentTime - seen);
+          seen = this.currentTime;
+        }, 1);
+      });
+    }
+  };
+  for (const name of ["start", "stop"]) {
+    const call = OscillatorNode.prototype[name];
+    OscillatorNode.prototype[name] = function (...rest) {
+      window.filtrespTestToneCalls.push({name, ms: performance.now()});
+      return call.apply(this, rest);
+    };
+  }
   const connect = AudioNode.prototype.connect;
   AudioNode.prototype.connect = function (target, ...rest) {
     const result = connect.call(this, target, ...rest);
-    if (target instanceof AudioDestinationNode) {
-      const audio = this.context;
-      if (!audio.filtrespTestAnalyser) {
-        const analyser = audio.createAnalyser();
-        analyser.fftSize = 2048;
-        audio.filtrespTestAnalyser = analyser;
-        const samples = new Float32Array(analyser.fftSize);
-        setInterval(() => {
-          analyser.getFloatTimeDomainData(samples);
-          const recent = samples.subarray(samples.length - 256);
-          const loud = recent.some((s) => Math.abs(s) > 0.01);
-          const rising = [];
-          for (let i = 1; i < samples.length; ++i) if (samples[i - 1] <= 0 && samples[i] > 0) rising.push(i);
-          const hz = rising.length > 2 ? audio.sampleRate / ((rising[rising.length - 1] - rising[0]) / (rising.length - 1)) : 0;
-          window.filtrespTestHeard.push({t: audio.currentTime, loud, hz});
-        }, 4);
-      }
-      connect.call(this, audio.filtrespTestAnalyser);
-    }
+    if (target instanceof AudioDestinationNode && this.context.filtrespTestTap && this !== this.context.filtrespTestTap)
+      connect.call(this, this.context.filtrespTestTap);
     return result;
   };
 })();`;
@@ -252,19 +288,31 @@ test("a #keys= link that is no key script is refused with a message, and the for
 test("a refused key sounds a 500 Hz square wave for about 100 ms", async () => {
   const page = await openPage();
   await expectScreen(page, "", "form");
+  // The first key makes the page's audio context, and the test's tap is ready after it.
+  await typeKeys(page, "Tab");
+  await page.waitFor(`window.filtrespTestHeardUntil > 0`, "the audio tap");
   await typeKeys(page, "x");
-  const heard = await page.waitFor(`(() => {
-      const h = window.filtrespTestHeard, on = h.findIndex((s) => s.loud);
-      if (on < 0) return null;
-      const off = h.findIndex((s, i) => i > on && !s.loud);
-      return off < 0 ? null : h.slice(on, off);
+  const tone = await page.waitFor(`(() => {
+      const tone = window.filtrespTestTones[0];
+      return tone && window.filtrespTestHeardUntil > tone.end + 0.01 ? tone : null;
     })()`, "a tone that starts and stops");
-  const duration = heard[heard.length - 1].t - heard[0].t;
-  // 100 ms of the page's timers: a loaded machine may stretch it, never shorten it much.
-  assert.ok(duration > 0.07 && duration < 1, `the tone lasted ${duration} s`);
-  const steady = heard.filter((s) => s.hz > 0).map((s) => s.hz);
-  assert.ok(steady.length > 0);
-  const hz = steady[Math.floor(steady.length / 2)];
+  const calls = await page.evaluate(`window.filtrespTestToneCalls`);
+  const started = calls.find((c) => c.name === "start"), stopped = calls.find((c) => c.name === "stop");
+  assert.ok(started && stopped, `the oscillator was started and stopped: ${JSON.stringify(calls)}`);
+  // 100 ms of the page's timer, which never fires early; a loaded machine may stretch it,
+  // not double it.
+  const timed = (stopped.ms - started.ms) / 1000;
+  assert.ok(timed >= 0.099 && timed < 0.2, `the page held the tone for ${timed} s`);
+  // The sound lasts as long, to what the audio graph allows: the page schedules on the
+  // audio clock as it last saw it, which moves a rendered block at a time, so each end of
+  // the tone may land up to one block late; the 1 ms ramps and the quiet threshold add a
+  // little.
+  const sounded = tone.end - tone.start;
+  const step = await page.evaluate(`window.filtrespTestClockStep`);
+  assert.ok(Math.abs(sounded - timed) <= step + 0.002,
+    `the tone sounded ${sounded} s for ${timed} s of the page's timer (the clock moves ${step} s at a time)`);
+  assert.ok(tone.rises.length > 10, `${tone.rises.length} rising edges`);
+  const hz = (tone.rises.length - 1) / (tone.rises[tone.rises.length - 1] - tone.rises[0]);
   assert.ok(Math.abs(hz - 500) < 5, `the tone is ${hz} Hz`);
   assertNoProblems(page);
 });
