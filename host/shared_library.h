@@ -47,3 +47,11 @@ private:
 };
 
 }  // namespace host
+
+// A member holding the library's function of that name, typed by its header's
+// declaration, the name written once:
+//     struct Cups { host::SharedLibrary library{"libcups.so.2"}; HOST_LIBRARY_FUNCTION(library, cupsServer); };
+// A macro, because only the preprocessor can make the one name a type, a member and a
+// string.
+#define HOST_LIBRARY_FUNCTION(library, name) \
+    decltype(::name)* name = (library).function<decltype(::name)>(#name)

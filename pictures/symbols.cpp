@@ -18,47 +18,24 @@ namespace {
 // form, or images, never loads it.
 struct Chafa {
     host::SharedLibrary library{"libchafa.so.0"};
-    decltype(::chafa_symbol_map_new)* chafa_symbol_map_new =
-        library.function<decltype(::chafa_symbol_map_new)>("chafa_symbol_map_new");
-    decltype(::chafa_symbol_map_unref)* chafa_symbol_map_unref =
-        library.function<decltype(::chafa_symbol_map_unref)>("chafa_symbol_map_unref");
-    decltype(::chafa_symbol_map_add_by_tags)* chafa_symbol_map_add_by_tags =
-        library.function<decltype(::chafa_symbol_map_add_by_tags)>("chafa_symbol_map_add_by_tags");
-    decltype(::chafa_symbol_map_remove_by_tags)* chafa_symbol_map_remove_by_tags =
-        library.function<decltype(::chafa_symbol_map_remove_by_tags)>("chafa_symbol_map_remove_by_tags");
-    decltype(::chafa_canvas_config_new)* chafa_canvas_config_new =
-        library.function<decltype(::chafa_canvas_config_new)>("chafa_canvas_config_new");
-    decltype(::chafa_canvas_config_unref)* chafa_canvas_config_unref =
-        library.function<decltype(::chafa_canvas_config_unref)>("chafa_canvas_config_unref");
-    decltype(::chafa_canvas_config_set_geometry)* chafa_canvas_config_set_geometry =
-        library.function<decltype(::chafa_canvas_config_set_geometry)>("chafa_canvas_config_set_geometry");
-    decltype(::chafa_canvas_config_set_canvas_mode)* chafa_canvas_config_set_canvas_mode =
-        library.function<decltype(::chafa_canvas_config_set_canvas_mode)>(
-            "chafa_canvas_config_set_canvas_mode");
-    decltype(::chafa_canvas_config_set_symbol_map)* chafa_canvas_config_set_symbol_map =
-        library.function<decltype(::chafa_canvas_config_set_symbol_map)>(
-            "chafa_canvas_config_set_symbol_map");
-    decltype(::chafa_canvas_config_set_dither_mode)* chafa_canvas_config_set_dither_mode =
-        library.function<decltype(::chafa_canvas_config_set_dither_mode)>(
-            "chafa_canvas_config_set_dither_mode");
-    decltype(::chafa_canvas_config_set_preprocessing_enabled)* chafa_canvas_config_set_preprocessing_enabled =
-        library.function<decltype(::chafa_canvas_config_set_preprocessing_enabled)>(
-            "chafa_canvas_config_set_preprocessing_enabled");
-    decltype(::chafa_canvas_config_set_work_factor)* chafa_canvas_config_set_work_factor =
-        library.function<decltype(::chafa_canvas_config_set_work_factor)>(
-            "chafa_canvas_config_set_work_factor");
-    decltype(::chafa_canvas_new)* chafa_canvas_new =
-        library.function<decltype(::chafa_canvas_new)>("chafa_canvas_new");
-    decltype(::chafa_canvas_unref)* chafa_canvas_unref =
-        library.function<decltype(::chafa_canvas_unref)>("chafa_canvas_unref");
-    decltype(::chafa_canvas_draw_all_pixels)* chafa_canvas_draw_all_pixels =
-        library.function<decltype(::chafa_canvas_draw_all_pixels)>("chafa_canvas_draw_all_pixels");
-    decltype(::chafa_canvas_get_char_at)* chafa_canvas_get_char_at =
-        library.function<decltype(::chafa_canvas_get_char_at)>("chafa_canvas_get_char_at");
-    decltype(::chafa_canvas_get_colors_at)* chafa_canvas_get_colors_at =
-        library.function<decltype(::chafa_canvas_get_colors_at)>("chafa_canvas_get_colors_at");
-    decltype(::chafa_set_n_threads)* chafa_set_n_threads =
-        library.function<decltype(::chafa_set_n_threads)>("chafa_set_n_threads");
+    HOST_LIBRARY_FUNCTION(library, chafa_symbol_map_new);
+    HOST_LIBRARY_FUNCTION(library, chafa_symbol_map_unref);
+    HOST_LIBRARY_FUNCTION(library, chafa_symbol_map_add_by_tags);
+    HOST_LIBRARY_FUNCTION(library, chafa_symbol_map_remove_by_tags);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_new);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_unref);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_geometry);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_canvas_mode);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_symbol_map);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_dither_mode);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_preprocessing_enabled);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_config_set_work_factor);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_new);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_unref);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_draw_all_pixels);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_get_char_at);
+    HOST_LIBRARY_FUNCTION(library, chafa_canvas_get_colors_at);
+    HOST_LIBRARY_FUNCTION(library, chafa_set_n_threads);
 };
 
 constexpr int chafa_cell_px = 8;

@@ -3,11 +3,26 @@
 // the speaker, and puts the real terminal or window back when the program ends.
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 
 #include "platform/display.h"
 #include "platform/printer_device.h"
 
 namespace vpc {
+
+// How a run ended, whichever way it did (the program returned or called exit, input
+// ended, a signal): what a front end says once its display is back to normal.
+struct RunEnd {
+    int status = 0;
+    std::string graphics_failure;  // why the graphics driver failed, "" when it did not
+    std::string undelivered;       // PrintLog::undelivered_line()
+};
+
+// The run's last lines on stderr, "program: graphics: ..." and "program: 2 printouts did
+// not reach ...": nothing when there is nothing to say. The screens said only what the
+// PC said; these say what is wrong.
+void report_run_end(std::string_view program, const RunEnd& end) noexcept;
 
 class Frontend {
 public:
@@ -34,17 +49,18 @@ public:
     virtual void tone(unsigned frequency_hz) = 0;  // 0 silences the speaker
     virtual void pause(unsigned milliseconds) = 0;
 
-    // The program ends through exit(): put the real display back. The machine ends the
-    // process right after; this must not throw.
-    virtual void leave(int status) noexcept = 0;
+    // The program ends through exit(): give the real display back, then report end
+    // (report_run_end). The machine ends the process right after; this must not throw.
+    virtual void release(const RunEnd& end) noexcept = 0;
 
-    // read_keys said no key will come: end the process in the front end's own way
-    // (a script's exit status, a signal re-raised after the terminal is restored).
-    [[noreturn]] virtual void input_ended() noexcept = 0;
+    // read_keys said no key will come: give the display back, report end, and end the
+    // process in the front end's own way (a script's exit status, a signal re-raised
+    // after the terminal is restored).
+    [[noreturn]] virtual void input_ended(const RunEnd& end) noexcept = 0;
 
     // A printout job ended, delivered or kept back (PrintOutcome::kept_in). A front end
-    // with room outside the PC's screen may say so; every front end writes the run's
-    // PrintLog::undelivered_line, if any, once its display is back to normal.
+    // with room outside the PC's screen may show printout_note(outcome); the run's
+    // undelivered line comes with its RunEnd.
     virtual void printout(const PrintOutcome& outcome) noexcept { static_cast<void>(outcome); }
 };
 

@@ -44,7 +44,7 @@ void Machine::prepare_to_wait() noexcept {
 // Called right after prepare_to_wait, so the printout is already out when input ends.
 bool Machine::fetch_keys(int timeout_ms) noexcept {
     if (!input_over_) input_over_ = !frontend_.read_keys(keys_, timeout_ms);
-    if (keys_.empty() && input_over_) frontend_.input_ended();
+    if (keys_.empty() && input_over_) frontend_.input_ended(end_run(0));
     return !keys_.empty();
 }
 
@@ -86,10 +86,22 @@ void Machine::delay(unsigned milliseconds) noexcept {
     frontend_.pause(milliseconds);
 }
 
-void Machine::exit(int status) noexcept {
+RunEnd Machine::end_run(int status) noexcept {
     printer_.flush();
     present();
-    frontend_.leave(status);
+    RunEnd end;
+    end.status = status;
+    try {
+        end.graphics_failure = graphics_.failure_reason();
+        end.undelivered = printer_.log().undelivered_line();
+    } catch (...) {
+        // Out of memory for two lines of text: the run still ends, with less said.
+    }
+    return end;
+}
+
+void Machine::exit(int status) noexcept {
+    frontend_.release(end_run(status));
     std::exit(status);
 }
 

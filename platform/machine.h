@@ -40,8 +40,13 @@ public:
     bool kbhit() noexcept;
     void delay(unsigned milliseconds) noexcept;
 
-    // Flushes the printer, presents the last screen, lets the front end put the real
-    // display back, and ends the process with status.
+    // Ends the run: flushes the printer, presents the last screen, and says how it
+    // ended. Every way a run ends goes through it: the program's return (the front end's
+    // main calls it), exit, and input that ended.
+    RunEnd end_run(int status) noexcept;
+
+    // end_run, then the front end gives the real display back and reports; the process
+    // ends with status.
     [[noreturn]] void exit(int status) noexcept;
 
     static constexpr int poll_timeout_ms = 50;

@@ -26,6 +26,15 @@ std::string absolute_name(const std::string& path) {
 
 }  // namespace
 
+std::string printout_note(const PrintOutcome& outcome) {
+    const std::string number = std::to_string(outcome.number);
+    if (outcome.delivered) return "Printout " + number + " went to " + outcome.where;
+    return "Printout " + number + " did not reach " + outcome.where +
+           (outcome.kept_in.empty()
+                ? " and is lost"
+                : "; kept in " + std::filesystem::path(outcome.kept_in).filename().string());
+}
+
 void PrintLog::record(const PrintOutcome& outcome) {
     where_ = outcome.where;
     if (outcome.delivered) {
@@ -87,6 +96,7 @@ void PrinterPort::flush() noexcept {
     const std::string job = std::move(held_);
     held_.clear();
     PrintOutcome outcome;
+    outcome.number = log_.delivered() + log_.undelivered() + 1;
     outcome.bytes = job.size();
     outcome.where = destination_->where();
     const Delivery delivery = destination_->deliver(job);

@@ -41,6 +41,7 @@ std::unique_ptr<PrinterDestination> platform_destination(const PrinterSetting& s
 
 // What became of one job, as a front end hears of it.
 struct PrintOutcome {
+    int number = 0;  // 1 for the run's first job
     bool delivered = false;
     std::size_t bytes = 0;
     std::string where;    // the destination
@@ -48,6 +49,10 @@ struct PrintOutcome {
     std::string kept_in;  // not delivered: the file that holds the job ("" when it could not be kept)
     std::string keep_error;
 };
+
+// "Printout 2 went to CUPS queue office", "Printout 3 did not reach prn.pcl; kept in
+// prn-undelivered.pcl": what a front end with room outside the PC's screen shows.
+std::string printout_note(const PrintOutcome& outcome);
 
 // The run's printouts, for the one line a front end writes once its display is normal.
 class PrintLog {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/clock.h"
 #include "platform/internal/whole_append.h"
 
 namespace vpc {
@@ -18,11 +19,7 @@ namespace {
 
 std::string system_reason(int error) { return std::strerror(error); }
 
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using host::now_ms;
 
 // Non-blocking, so that neither a FIFO without a reader (ENXIO at once) nor a device
 // that never takes a byte can hold the machine: every wait is a poll with a deadline.

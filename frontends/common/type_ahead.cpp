@@ -23,8 +23,8 @@ bool TypeAheadFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms
     return more;
 }
 
-void TypeAheadFrontend::input_ended() noexcept {
-    inner_.input_ended();
+void TypeAheadFrontend::input_ended(const vpc::RunEnd& end) noexcept {
+    inner_.input_ended(end);
     std::abort();  // a front end whose input_ended returns has broken its promise
 }
 
@@ -39,7 +39,7 @@ void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t
     // Kept the moment an F10 arrives, again at a later one: a run that ends on a plot
     // by Ctrl-C or a signal, or at a failed graphics start, has still typed its form.
     if (recorder_.feed(added.data(), added.size()) && state_file_)
-        state_kept_ = write_state_file(*state_file_, recorder_.keys());
+        write_state_file(*state_file_, recorder_.keys());
 }
 
 }  // namespace frontends::common

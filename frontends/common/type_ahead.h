@@ -23,13 +23,9 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override { inner_.tone(frequency_hz); }
     void pause(unsigned milliseconds) override { inner_.pause(milliseconds); }
-    void leave(int status) noexcept override { inner_.leave(status); }
-    [[noreturn]] void input_ended() noexcept override;
+    void release(const vpc::RunEnd& end) noexcept override { inner_.release(end); }
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override { inner_.printout(outcome); }
-
-    // Whether the form's keys were kept at the last F10 (false before one, or without a
-    // state file).
-    bool state_kept() const noexcept { return state_kept_; }
 
 private:
     void record(const std::deque<std::uint8_t>& keys, std::size_t from);
@@ -39,7 +35,6 @@ private:
     std::size_t next_pending_ = 0;
     std::optional<std::filesystem::path> state_file_;
     FormKeyRecorder recorder_;
-    bool state_kept_ = false;
 };
 
 }  // namespace frontends::common

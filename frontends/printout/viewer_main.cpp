@@ -91,9 +91,9 @@ std::optional<std::string> ask_device_attributes() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     host::write_all(STDOUT_FILENO, "\x1b[c");
     frontends::tty::KeyDecoder decoder;
-    const std::int64_t deadline = frontends::tty::monotonic_ms() + 500;
+    const std::int64_t deadline = host::now_ms() + 500;
     while (!decoder.device_attributes()) {
-        const std::int64_t left = deadline - frontends::tty::monotonic_ms();
+        const std::int64_t left = deadline - host::now_ms();
         pollfd in{STDIN_FILENO, POLLIN, 0};
         if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) break;
         char chunk[256];

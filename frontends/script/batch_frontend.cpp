@@ -101,13 +101,13 @@ bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/
     return true;
 }
 
-void BatchFrontend::leave(int /*status*/) noexcept {
+void BatchFrontend::release(const vpc::RunEnd& end) noexcept {
     if (plots_seen_ < 2) fail("the program ended before its plots");
-    std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
-    std::exit(batch_failed_status);
+    input_ended(end);
 }
 
-void BatchFrontend::input_ended() noexcept {
+// The batch says one thing, what went wrong; its printouts are files in its own folder.
+void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     std::exit(batch_failed_status);
 }

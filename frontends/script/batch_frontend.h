@@ -30,8 +30,8 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned) override {}
     void pause(unsigned) override {}
-    void leave(int status) noexcept override;
-    [[noreturn]] void input_ended() noexcept override;
+    void release(const vpc::RunEnd& end) noexcept override;
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
 
     // After the program returned with status and its printer was flushed: the
     // printouts and response.csv. The status to end with; failures are reported.

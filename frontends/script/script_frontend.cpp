@@ -58,19 +58,13 @@ void ScriptFrontend::tone(unsigned frequency_hz) { log_speaker("tone ", frequenc
 
 void ScriptFrontend::pause(unsigned milliseconds) { log_speaker("pause ", milliseconds); }
 
-void ScriptFrontend::leave(int /*status*/) noexcept {
+void ScriptFrontend::release(const vpc::RunEnd& end) noexcept {
     write_dump("final");
-    report_printouts();
+    vpc::report_run_end("filtresp-script", end);
 }
 
-void ScriptFrontend::report_printouts() const noexcept {
-    const std::string line = prints_.undelivered_line();
-    if (!line.empty()) std::fprintf(stderr, "filtresp-script: %s\n", line.c_str());
-}
-
-void ScriptFrontend::input_ended() noexcept {
-    write_dump("final");
-    report_printouts();
+void ScriptFrontend::input_ended(const vpc::RunEnd& end) noexcept {
+    release(end);
     std::fputs("filtresp-script: out of keys while the program waits for one\n", stderr);
     std::exit(out_of_keys_status);
 }

@@ -32,16 +32,11 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
-    void leave(int status) noexcept override;
-    [[noreturn]] void input_ended() noexcept override;
-    void printout(const vpc::PrintOutcome& outcome) noexcept override { prints_.record(outcome); }
-    // The printouts that did not arrive, in one line on standard error, if any.
-    void report_printouts() const noexcept;
+    void release(const vpc::RunEnd& end) noexcept override;
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
 
     // The program returned: the display as it ended, as final.txt (+ final.png).
     void write_final_dump(const vpc::Display& display) noexcept;
-
-    std::size_t keys_taken() const noexcept { return next_key_; }
 
 private:
     void write_dump(std::string_view stem) noexcept;
@@ -57,7 +52,6 @@ private:
     const vpc::Framebuffer* graphics_ = nullptr;
     int speaker_fd_ = -1;
     bool failure_reported_ = false;
-    vpc::PrintLog prints_;
 };
 
 }  // namespace frontends::script

@@ -102,9 +102,7 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
     frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
-    const int status = program();
-    machine.printer().flush();
-    return batch.finish(status);
+    return batch.finish(machine.end_run(program()).status);
 }
 
 }  // namespace
@@ -148,14 +146,10 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     frontends::common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
-    const int status = program();
-    machine.present();
+    const vpc::RunEnd end = machine.end_run(program());
     script_frontend->write_final_dump(machine.display());
-    machine.printer().flush();
-    if (const std::string& reason = machine.graphics().failure_reason(); !reason.empty())
-        std::fprintf(stderr, "filtresp-script: graphics: %s\n", reason.c_str());
-    script_frontend->report_printouts();
-    return status;
+    vpc::report_run_end("filtresp-script", end);
+    return end.status;
 }
 
 }  // namespace frontends::script

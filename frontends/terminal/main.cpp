@@ -64,9 +64,7 @@ int main(int argc, char** argv, char** envp) {
         return refuse("TERM is not set: the terminal's type is needed");
     use_utf8_characters();
 
-    int status = 0;
-    std::string undelivered;  // said once the terminal is back to normal
-    std::string graphics_failure;
+    vpc::RunEnd end;  // said once the terminal is back to normal
     try {
         frontends::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
         frontends::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
@@ -74,18 +72,12 @@ int main(int argc, char** argv, char** envp) {
         frontends::common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
         vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
-        status = filtresp::main();
-        // The program's last screen, for terminals without an alternate screen (the
-        // Linux console), where it stays after the program.
-        machine.present();
-        machine.printer().flush();
-        undelivered = terminal.undelivered_line();
-        graphics_failure = machine.graphics().failure_reason();
+        // end_run presents the program's last screen, for terminals without an
+        // alternate screen (the Linux console), where it stays after the program.
+        end = machine.end_run(filtresp::main());
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
-    // The screen said only what the PC said; this says what is wrong.
-    if (!graphics_failure.empty()) std::fprintf(stderr, "filtresp: graphics: %s\n", graphics_failure.c_str());
-    if (!undelivered.empty()) std::fprintf(stderr, "filtresp: %s\n", undelivered.c_str());
-    return status;
+    vpc::report_run_end("filtresp", end);
+    return end.status;
 }

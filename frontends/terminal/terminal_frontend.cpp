@@ -35,13 +35,13 @@ TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int o
       output_fd_(output_fd),
       screen_(input_fd, output_fd, terminal_type_of(environment)),
       decoder_(frontends::tty::function_keys_of(screen_.f1_sequence())),
-      last_feed_ms_(frontends::tty::monotonic_ms()) {
+      last_feed_ms_(host::now_ms()) {
     // The answers are only needed to choose among images.
     if (image_setting == frontends::tty::ImageSetting::automatic ||
         image_setting == frontends::tty::ImageSetting::sixel ||
         image_setting == frontends::tty::ImageSetting::kitty) {
         host::write_all(output_fd_, questions);
-        collect(frontends::tty::monotonic_ms() + answer_timeout_ms, Until::answer);
+        collect(host::now_ms() + answer_timeout_ms, Until::answer);
     }
     image_kind_ = frontends::tty::choose_image_kind(environment, image_setting, decoder_.device_attributes());
     symbol_set_ = frontends::tty::symbol_set_for(environment);
@@ -64,7 +64,7 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
         if (until == Until::answer && decoder_.device_attributes()) return true;
 
         // Asleep with no time limit unless a deadline or a half-read sequence is pending.
-        std::int64_t now = frontends::tty::monotonic_ms();
+        std::int64_t now = host::now_ms();
         std::int64_t wait = deadline_ms == no_deadline ? -1 : std::max<std::int64_t>(deadline_ms - now, 0);
         if (const int limit = decoder_.wait_limit_ms(); limit >= 0) {
             const std::int64_t left = std::max<std::int64_t>(limit - (now - last_feed_ms_), 0);
@@ -89,7 +89,7 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
                 return false;
             }
         }
-        now = frontends::tty::monotonic_ms();
+        now = host::now_ms();
         const int pending_limit = decoder_.wait_limit_ms();
         if (!bytes.empty() || (pending_limit >= 0 && now - last_feed_ms_ >= pending_limit)) {
             accept(decoder_.feed(bytes, static_cast<int>(now - last_feed_ms_)));
@@ -120,9 +120,8 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
 }
 
 bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
-    const std::int64_t deadline_ms = timeout_ms == until_something_happens
-                                         ? no_deadline
-                                         : frontends::tty::monotonic_ms() + std::max(timeout_ms, 0);
+    const std::int64_t deadline_ms =
+        timeout_ms == until_something_happens ? no_deadline : host::now_ms() + std::max(timeout_ms, 0);
     const bool more = collect(deadline_ms, Until::key);
     if (!more) return false;
     keys.insert(keys.end(), held_.begin(), held_.end());
@@ -132,7 +131,7 @@ bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms)
 
 // Keys typed during the pause are kept for the next read.
 void TerminalFrontend::pause(unsigned milliseconds) {
-    collect(frontends::tty::monotonic_ms() + milliseconds, Until::deadline);
+    collect(host::now_ms() + milliseconds, Until::deadline);
 }
 
 // A terminal has one sound: the bell, once when a tone starts.
@@ -238,32 +237,18 @@ void TerminalFrontend::show_note() {
 }
 
 void TerminalFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
-    prints_.record(outcome);
-    const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
-    note_ = outcome.delivered
-                ? "Printout " + number + " went to " + outcome.where
-                : "Printout " + number + " did not reach " + outcome.where +
-                      (outcome.kept_in.empty()
-                           ? " and is lost"
-                           : "; kept in " + std::filesystem::path(outcome.kept_in).filename().string());
+    note_ = vpc::printout_note(outcome);
     show_note();
 }
 
-void TerminalFrontend::report_printouts() const noexcept {
-    const std::string line = prints_.undelivered_line();
-    if (!line.empty()) host::write_all(STDERR_FILENO, "filtresp: " + line + "\n");
-}
-
-void TerminalFrontend::leave(int) noexcept {
+void TerminalFrontend::release(const vpc::RunEnd& end) noexcept {
     screen_.end();
     session_.restore();
-    report_printouts();
+    vpc::report_run_end("filtresp", end);
 }
 
-void TerminalFrontend::input_ended() noexcept {
-    screen_.end();
-    session_.restore();
-    report_printouts();
+void TerminalFrontend::input_ended(const vpc::RunEnd& end) noexcept {
+    release(end);
     session_.end_by_signal(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
 }
 

@@ -34,12 +34,9 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
-    void leave(int status) noexcept override;
-    [[noreturn]] void input_ended() noexcept override;
+    void release(const vpc::RunEnd& end) noexcept override;
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
-
-    // For standard error once the terminal is restored; empty when every printout arrived.
-    std::string undelivered_line() const { return prints_.undelivered_line(); }
 
 private:
     enum class Until { key, deadline, answer };
@@ -50,7 +47,6 @@ private:
     void show_graphics(bool fresh);
     vpc::PixelSize text_area() const noexcept;
     void show_note();
-    void report_printouts() const noexcept;
 
     TerminalSession& session_;
     int input_fd_;
@@ -80,7 +76,6 @@ private:
     pictures::SymbolArt symbol_art_;
     unsigned tone_hz_ = 0;
 
-    vpc::PrintLog prints_;
     std::string note_;  // where the last printout went, below the PC's screen
 };
 

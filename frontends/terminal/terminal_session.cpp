@@ -53,7 +53,7 @@ void write_bounded(int fd, std::string_view bytes) noexcept {
     const int flags = fcntl(fd, F_GETFL);
     const bool switched =
         flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-    const std::int64_t deadline_ms = frontends::tty::monotonic_ms() + restore_deadline_ms;
+    const std::int64_t deadline_ms = host::now_ms() + restore_deadline_ms;
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written > 0) {
@@ -62,7 +62,7 @@ void write_bounded(int fd, std::string_view bytes) noexcept {
         }
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        const std::int64_t left_ms = deadline_ms - frontends::tty::monotonic_ms();
+        const std::int64_t left_ms = deadline_ms - host::now_ms();
         if (left_ms <= 0) break;
         pollfd ready{fd, POLLOUT, 0};
         poll(&ready, 1, static_cast<int>(left_ms));

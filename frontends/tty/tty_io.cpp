@@ -11,12 +11,6 @@
 
 namespace frontends::tty {
 
-std::int64_t monotonic_ms() noexcept {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 WindowSize window_size_of(int fd) noexcept {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/clock.h"
 #include "host/fd_io.h"
 #include "platform/display.h"
 
 namespace frontends::tty {
 
 using host::write_all;
-
-std::int64_t monotonic_ms() noexcept;
 
 struct WindowSize {
     int columns = 0;

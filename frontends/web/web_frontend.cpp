@@ -243,18 +243,13 @@ void WebFrontend::pause(unsigned milliseconds) {
 
 // Nothing blinks once the program has ended: the last screen stays as it is, cursor and
 // blinking characters shown.
-void WebFrontend::leave(int /*status*/) noexcept {
+void WebFrontend::release(const vpc::RunEnd& /*end*/) noexcept {
     ended_ = true;
     page_tone(0);
     draw();
 }
 
 // A page never stops delivering keys; this is here for the interface's sake.
-void WebFrontend::input_ended() noexcept { std::exit(0); }
-
-void WebFrontend::finish(const vpc::Display& display) noexcept {
-    present(display);
-    leave(0);
-}
+void WebFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept { std::exit(0); }
 
 }  // namespace frontends::web

@@ -26,11 +26,9 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
-    void leave(int status) noexcept override;
-    [[noreturn]] void input_ended() noexcept override;
-
-    // The program returned; its last screen and any printout are out.
-    void finish(const vpc::Display& display) noexcept;
+    // Nothing blinks once the program has ended: the last screen stays as it is.
+    void release(const vpc::RunEnd& end) noexcept override;
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
 
 private:
     void draw() noexcept;

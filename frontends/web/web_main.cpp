@@ -26,8 +26,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int filtresp_web_main(const char* key_script) {
     frontends::common::TypeAheadFrontend frontend(page, *type_ahead.keys, std::nullopt);
     vpc::Machine machine(frontend, settings, frontends::web::page_printer());
     const vpc::MachineScope scope(machine);
-    const int status = filtresp::main();
-    machine.printer().flush();
-    page.finish(machine.display());
-    return status;
+    const vpc::RunEnd end = machine.end_run(filtresp::main());
+    page.release(end);
+    return end.status;
 }

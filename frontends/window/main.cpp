@@ -40,22 +40,18 @@ int main(int argc, char** argv, char** envp) {
     if (!start.launch) return start.status;
     const frontends::common::Launch& launch = *start.launch;
 
-    int status = 0;
-    std::string graphics_failure;
+    vpc::RunEnd end;
     try {
         frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
         frontends::window::WindowFrontend window(signals);
         frontends::common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
         vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
-        status = filtresp::main();
-        machine.printer().flush();
-        graphics_failure = machine.graphics().failure_reason();
+        end = machine.end_run(filtresp::main());
         window.close();  // the window goes, then what was wrong is said
     } catch (const std::exception& error) {
         return refuse(error.what());
     }
-    if (!graphics_failure.empty())
-        std::fprintf(stderr, "filtresp-window: graphics: %s\n", graphics_failure.c_str());
-    return status;
+    vpc::report_run_end("filtresp-window", end);
+    return end.status;
 }

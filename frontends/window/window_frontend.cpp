@@ -427,14 +427,8 @@ void WindowFrontend::queue_samples(const std::vector<std::int16_t>& samples) {
 }
 
 void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
-    prints_.record(outcome);
     if (window_ == nullptr) return;
-    const std::string number = std::to_string(prints_.delivered() + prints_.undelivered());
-    const std::string note =
-        outcome.delivered ? "Printout " + number + " went to " + outcome.where
-                          : "Printout " + number + " did not reach " + outcome.where +
-                                (outcome.kept_in.empty() ? " and is lost" : "; kept in " + outcome.kept_in);
-    SDL_SetWindowTitle(window_, ("filtresp - " + note).c_str());
+    SDL_SetWindowTitle(window_, ("filtresp - " + vpc::printout_note(outcome)).c_str());
     title_reset_ms_ = now_ms() + printout_note_ms;
 }
 
@@ -448,14 +442,15 @@ void WindowFrontend::close() noexcept {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
-    const std::string line = prints_.undelivered_line();
-    if (!line.empty()) std::fprintf(stderr, "filtresp-window: %s\n", line.c_str());
 }
 
-void WindowFrontend::leave(int) noexcept { close(); }
-
-void WindowFrontend::input_ended() noexcept {
+void WindowFrontend::release(const vpc::RunEnd& end) noexcept {
     close();
+    vpc::report_run_end("filtresp-window", end);
+}
+
+void WindowFrontend::input_ended(const vpc::RunEnd& end) noexcept {
+    release(end);
     SignalWatch::end_by(ending_signal_ != 0 ? ending_signal_ : SIGHUP);
 }
 

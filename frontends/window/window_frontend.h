@@ -35,8 +35,8 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
-    void leave(int status) noexcept override;
-    [[noreturn]] void input_ended() noexcept override;
+    void release(const vpc::RunEnd& end) noexcept override;
+    [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     // Where each printout went is in the window's title for a few seconds.
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
@@ -93,7 +93,6 @@ private:
 
     unsigned tone_hz_ = 0;
 
-    vpc::PrintLog prints_;
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
     bool closed_ = false;
 };

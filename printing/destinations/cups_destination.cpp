@@ -16,28 +16,20 @@ int keep_waiting(http_t*, void*) { return 0; }
 // printer: only runs that print to CUPS load it.
 struct Cups {
     host::SharedLibrary library{"libcups.so.2"};
-    decltype(::cupsServer)* cupsServer = library.function<decltype(::cupsServer)>("cupsServer");
-    decltype(::httpConnect2)* httpConnect2 = library.function<decltype(::httpConnect2)>("httpConnect2");
-    decltype(::ippPort)* ippPort = library.function<decltype(::ippPort)>("ippPort");
-    decltype(::cupsEncryption)* cupsEncryption =
-        library.function<decltype(::cupsEncryption)>("cupsEncryption");
-    decltype(::cupsLastErrorString)* cupsLastErrorString =
-        library.function<decltype(::cupsLastErrorString)>("cupsLastErrorString");
-    decltype(::httpSetTimeout)* httpSetTimeout =
-        library.function<decltype(::httpSetTimeout)>("httpSetTimeout");
-    decltype(::httpClose)* httpClose = library.function<decltype(::httpClose)>("httpClose");
-    decltype(::cupsGetNamedDest)* cupsGetNamedDest =
-        library.function<decltype(::cupsGetNamedDest)>("cupsGetNamedDest");
-    decltype(::cupsFreeDests)* cupsFreeDests = library.function<decltype(::cupsFreeDests)>("cupsFreeDests");
-    decltype(::cupsCreateJob)* cupsCreateJob = library.function<decltype(::cupsCreateJob)>("cupsCreateJob");
-    decltype(::cupsStartDocument)* cupsStartDocument =
-        library.function<decltype(::cupsStartDocument)>("cupsStartDocument");
-    decltype(::cupsWriteRequestData)* cupsWriteRequestData =
-        library.function<decltype(::cupsWriteRequestData)>("cupsWriteRequestData");
-    decltype(::cupsFinishDocument)* cupsFinishDocument =
-        library.function<decltype(::cupsFinishDocument)>("cupsFinishDocument");
-    decltype(::cupsCancelJob2)* cupsCancelJob2 =
-        library.function<decltype(::cupsCancelJob2)>("cupsCancelJob2");
+    HOST_LIBRARY_FUNCTION(library, cupsServer);
+    HOST_LIBRARY_FUNCTION(library, httpConnect2);
+    HOST_LIBRARY_FUNCTION(library, ippPort);
+    HOST_LIBRARY_FUNCTION(library, cupsEncryption);
+    HOST_LIBRARY_FUNCTION(library, cupsLastErrorString);
+    HOST_LIBRARY_FUNCTION(library, httpSetTimeout);
+    HOST_LIBRARY_FUNCTION(library, httpClose);
+    HOST_LIBRARY_FUNCTION(library, cupsGetNamedDest);
+    HOST_LIBRARY_FUNCTION(library, cupsFreeDests);
+    HOST_LIBRARY_FUNCTION(library, cupsCreateJob);
+    HOST_LIBRARY_FUNCTION(library, cupsStartDocument);
+    HOST_LIBRARY_FUNCTION(library, cupsWriteRequestData);
+    HOST_LIBRARY_FUNCTION(library, cupsFinishDocument);
+    HOST_LIBRARY_FUNCTION(library, cupsCancelJob2);
 };
 
 // A raw job, as `lp -o raw` submits one: the printer gets the job's bytes as they stand,

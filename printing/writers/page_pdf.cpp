@@ -31,44 +31,28 @@ std::uint8_t cairo_order(std::uint8_t byte) {
 // The functions of cairo used here, from the library opened at the first PDF.
 struct Cairo {
     host::SharedLibrary library{"libcairo.so.2"};
-    decltype(::cairo_create)* cairo_create = library.function<decltype(::cairo_create)>("cairo_create");
-    decltype(::cairo_destroy)* cairo_destroy = library.function<decltype(::cairo_destroy)>("cairo_destroy");
-    decltype(::cairo_image_surface_create)* cairo_image_surface_create =
-        library.function<decltype(::cairo_image_surface_create)>("cairo_image_surface_create");
-    decltype(::cairo_image_surface_get_data)* cairo_image_surface_get_data =
-        library.function<decltype(::cairo_image_surface_get_data)>("cairo_image_surface_get_data");
-    decltype(::cairo_image_surface_get_stride)* cairo_image_surface_get_stride =
-        library.function<decltype(::cairo_image_surface_get_stride)>("cairo_image_surface_get_stride");
-    decltype(::cairo_mask)* cairo_mask = library.function<decltype(::cairo_mask)>("cairo_mask");
-    decltype(::cairo_pattern_create_for_surface)* cairo_pattern_create_for_surface =
-        library.function<decltype(::cairo_pattern_create_for_surface)>("cairo_pattern_create_for_surface");
-    decltype(::cairo_pattern_destroy)* cairo_pattern_destroy =
-        library.function<decltype(::cairo_pattern_destroy)>("cairo_pattern_destroy");
-    decltype(::cairo_pattern_set_filter)* cairo_pattern_set_filter =
-        library.function<decltype(::cairo_pattern_set_filter)>("cairo_pattern_set_filter");
-    decltype(::cairo_pdf_surface_set_metadata)* cairo_pdf_surface_set_metadata =
-        library.function<decltype(::cairo_pdf_surface_set_metadata)>("cairo_pdf_surface_set_metadata");
-    decltype(::cairo_pdf_surface_create_for_stream)* cairo_pdf_surface_create_for_stream =
-        library.function<decltype(::cairo_pdf_surface_create_for_stream)>(
-            "cairo_pdf_surface_create_for_stream");
-    decltype(::cairo_restore)* cairo_restore = library.function<decltype(::cairo_restore)>("cairo_restore");
-    decltype(::cairo_save)* cairo_save = library.function<decltype(::cairo_save)>("cairo_save");
-    decltype(::cairo_scale)* cairo_scale = library.function<decltype(::cairo_scale)>("cairo_scale");
-    decltype(::cairo_set_source_rgb)* cairo_set_source_rgb =
-        library.function<decltype(::cairo_set_source_rgb)>("cairo_set_source_rgb");
-    decltype(::cairo_show_page)* cairo_show_page =
-        library.function<decltype(::cairo_show_page)>("cairo_show_page");
-    decltype(::cairo_status)* cairo_status = library.function<decltype(::cairo_status)>("cairo_status");
-    decltype(::cairo_surface_destroy)* cairo_surface_destroy =
-        library.function<decltype(::cairo_surface_destroy)>("cairo_surface_destroy");
-    decltype(::cairo_surface_finish)* cairo_surface_finish =
-        library.function<decltype(::cairo_surface_finish)>("cairo_surface_finish");
-    decltype(::cairo_surface_flush)* cairo_surface_flush =
-        library.function<decltype(::cairo_surface_flush)>("cairo_surface_flush");
-    decltype(::cairo_surface_mark_dirty)* cairo_surface_mark_dirty =
-        library.function<decltype(::cairo_surface_mark_dirty)>("cairo_surface_mark_dirty");
-    decltype(::cairo_surface_status)* cairo_surface_status =
-        library.function<decltype(::cairo_surface_status)>("cairo_surface_status");
+    HOST_LIBRARY_FUNCTION(library, cairo_create);
+    HOST_LIBRARY_FUNCTION(library, cairo_destroy);
+    HOST_LIBRARY_FUNCTION(library, cairo_image_surface_create);
+    HOST_LIBRARY_FUNCTION(library, cairo_image_surface_get_data);
+    HOST_LIBRARY_FUNCTION(library, cairo_image_surface_get_stride);
+    HOST_LIBRARY_FUNCTION(library, cairo_mask);
+    HOST_LIBRARY_FUNCTION(library, cairo_pattern_create_for_surface);
+    HOST_LIBRARY_FUNCTION(library, cairo_pattern_destroy);
+    HOST_LIBRARY_FUNCTION(library, cairo_pattern_set_filter);
+    HOST_LIBRARY_FUNCTION(library, cairo_pdf_surface_set_metadata);
+    HOST_LIBRARY_FUNCTION(library, cairo_pdf_surface_create_for_stream);
+    HOST_LIBRARY_FUNCTION(library, cairo_restore);
+    HOST_LIBRARY_FUNCTION(library, cairo_save);
+    HOST_LIBRARY_FUNCTION(library, cairo_scale);
+    HOST_LIBRARY_FUNCTION(library, cairo_set_source_rgb);
+    HOST_LIBRARY_FUNCTION(library, cairo_show_page);
+    HOST_LIBRARY_FUNCTION(library, cairo_status);
+    HOST_LIBRARY_FUNCTION(library, cairo_surface_destroy);
+    HOST_LIBRARY_FUNCTION(library, cairo_surface_finish);
+    HOST_LIBRARY_FUNCTION(library, cairo_surface_flush);
+    HOST_LIBRARY_FUNCTION(library, cairo_surface_mark_dirty);
+    HOST_LIBRARY_FUNCTION(library, cairo_surface_status);
 };
 
 // The page's dots as a stencil: toner where a bit is set, the paper left as it is.

@@ -155,7 +155,7 @@ TEST_F(Machine_DeathTest, ExitFlushesThePrinterLeavesTheFrontEndAndEndsWithTheSt
             pc::fprintf(pc::stdprn, "page\f");
             pc::exit(3);
         },
-        testing::ExitedWithCode(3), "leave\\(3\\)");
+        testing::ExitedWithCode(3), "release\\(3\\)");
     EXPECT_EQ(printed(), "page\f");
 }
 

@@ -59,12 +59,12 @@ public:
         speaker_.push_back({false, milliseconds});
     }
 
-    void leave(int status) noexcept override {
-        std::fprintf(stderr, "leave(%d)\n", status);
-        if (on_leave) on_leave(status);
+    void release(const vpc::RunEnd& end) noexcept override {
+        std::fprintf(stderr, "release(%d)\n", end.status);
+        if (on_leave) on_leave(end.status);
     }
 
-    [[noreturn]] void input_ended() noexcept override {
+    [[noreturn]] void input_ended(const vpc::RunEnd& /*end*/) noexcept override {
         std::fprintf(stderr, "%s\n", input_ended_message.c_str());
         std::fflush(stderr);
         std::_Exit(input_ended_status);

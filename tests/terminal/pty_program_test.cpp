@@ -77,13 +77,13 @@ public:
 
     // Reads what the program writes until text appears after what an earlier call found.
     bool read_until(const std::string& text, int timeout_ms) {
-        const std::int64_t deadline = frontends::tty::monotonic_ms() + timeout_ms;
+        const std::int64_t deadline = host::now_ms() + timeout_ms;
         while (true) {
             if (const std::size_t found = output_.find(text, seen_); found != std::string::npos) {
                 seen_ = found + text.size();
                 return true;
             }
-            const std::int64_t left = deadline - frontends::tty::monotonic_ms();
+            const std::int64_t left = deadline - host::now_ms();
             if (left <= 0) return false;
             pollfd fd{master_, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
@@ -96,8 +96,8 @@ public:
 
     // Reads on, so that the program is never stopped writing, until it ends.
     std::optional<int> read_until_exit(int timeout_ms) {
-        const std::int64_t deadline = frontends::tty::monotonic_ms() + timeout_ms;
-        while (!wait_for_exit(0) && frontends::tty::monotonic_ms() < deadline) read_until("\x1b[never", 50);
+        const std::int64_t deadline = host::now_ms() + timeout_ms;
+        while (!wait_for_exit(0) && host::now_ms() < deadline) read_until("\x1b[never", 50);
         return status_;
     }
 
@@ -116,12 +116,12 @@ public:
     }
 
     std::optional<int> wait_for_exit(int timeout_ms) {
-        const std::int64_t deadline = frontends::tty::monotonic_ms() + timeout_ms;
+        const std::int64_t deadline = host::now_ms() + timeout_ms;
         while (!status_) {
             int status = 0;
             const pid_t done = waitpid(pid_, &status, WNOHANG);
             if (done == pid_) status_ = status;
-            if (status_ || frontends::tty::monotonic_ms() > deadline) break;
+            if (status_ || host::now_ms() > deadline) break;
             sleep_ms(20);
         }
         return status_;
@@ -169,8 +169,8 @@ TEST(BlockedTerminal, SignalsEndTheProgramAndPutTheModesBack) {
         // The reader stops; every resize redraws the whole form until the terminal's
         // buffers are full and the program sleeps in write.
         bool blocked = false;
-        const std::int64_t deadline = frontends::tty::monotonic_ms() + patient_timeout_ms;
-        for (int i = 0; !blocked && frontends::tty::monotonic_ms() < deadline; ++i) {
+        const std::int64_t deadline = host::now_ms() + patient_timeout_ms;
+        for (int i = 0; !blocked && host::now_ms() < deadline; ++i) {
             winsize size{};
             size.ws_col = static_cast<unsigned short>(100 + i % 2 * 20);
             size.ws_row = static_cast<unsigned short>(30 + i % 2 * 10);
