@@ -104,9 +104,9 @@ TEST(TextPicture, EveryCodeIsTheFontFilesGlyphWithTheNinthDotAndTheBlink) {
         screen.cursor_shape = vpc::CursorShape::hidden;
         for (int code = 0; code < 256; ++code)
             screen.at(code % 80 + 1, code / 80 + 1) = {static_cast<std::uint8_t>(code), c.attr};
-        const vpc::Framebuffer eight = vpc::text_picture(screen);
-        const vpc::Framebuffer on = vpc::monitor_text_picture(screen, {true, true});
-        const vpc::Framebuffer off = vpc::monitor_text_picture(screen, {false, true});
+        const vpc::Framebuffer eight = pictures::text_picture(screen);
+        const vpc::Framebuffer on = pictures::monitor_text_picture(screen, {true, true});
+        const vpc::Framebuffer off = pictures::monitor_text_picture(screen, {false, true});
         for (int code = 0; code < 256; ++code) {
             SCOPED_TRACE("code " + std::to_string(code));
             const auto& glyph = glyphs[static_cast<std::size_t>(code)];
