@@ -1,8 +1,8 @@
 #pragma once
 // The response beside the plots: for each plot column k (1..400, f/fN = k/400) the
 // magnitude in dB, the phase in (-pi, pi], the phase unwrapped along the columns, and
-// the group delay in samples. Evaluated on its own at w = pi * k / 400 with pi in full,
-// not through the plots' arithmetic. Pure functions.
+// the group delay in samples. Evaluated on its own (evaluate.h) at w = pi * k / 400 with
+// pi in full, not through the plots' arithmetic. Pure functions.
 #include <vector>
 
 namespace analysis {
@@ -11,6 +11,7 @@ inline constexpr int columns = 400;
 
 struct Column {
     double magnitude_db = 0.0;     // 20 log10 |H|: -inf where H = 0, +inf at a pole, NaN where H is 0/0
+                                   // or B is all zero
     double phase = 0.0;            // arg H in (-pi, pi]; NaN where H is 0 or undefined
     double unwrapped_phase = 0.0;  // phase plus the multiple of 2 pi that keeps steps below pi
     double group_delay = 0.0;      // -d(arg H)/dw in samples; NaN where A or B is 0 there

@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # is one of the printer's destinations, symbol art the terminal's image of last resort.
 # cairo_pdf_surface_set_metadata came with cairo 1.16.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcairo2 (>= 1.16.0), libcups2, libchafa0")
+# filtresp-script --plots runs gnuplot for the analysis pictures; without it the rest
+# of a batch run is written and one line says how to get it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 # man finds the pages without it; the package works without it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "man-db")
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)

@@ -46,10 +46,13 @@ bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
 }  // namespace
 
 BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
-                             std::filesystem::path printer_file)
+                             std::filesystem::path printer_file, AnalysisRequest analysis,
+                             std::optional<std::filesystem::path> gnuplot)
     : type_ahead_(std::move(type_ahead)),
       out_dir_(std::move(out_dir)),
-      printer_file_(std::move(printer_file)) {}
+      printer_file_(std::move(printer_file)),
+      analysis_(analysis),
+      gnuplot_(std::move(gnuplot)) {}
 
 void BatchFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
@@ -154,9 +157,16 @@ int BatchFrontend::finish(int status) noexcept {
                 write_pages(std::filesystem::path(name).stem().string(), bytes);
             }
             // form_at_f10_ is there: the plots came after an F10.
-            const std::string csv = response_csv(read_back(*form_at_f10_));
+            const FormCoefficients coefficients = read_back(*form_at_f10_);
+            const std::string csv = response_csv(coefficients);
             if (!write_bytes(out_dir_ / "response.csv", csv))
                 fail("cannot write " + (out_dir_ / "response.csv").string());
+            const analysis::Filter filter{{coefficients.A, coefficients.A + 11},
+                                          {coefficients.B, coefficients.B + 11}};
+            const AnalysisWritten written = write_analysis(out_dir_, filter, analysis_, gnuplot_);
+            if (!written.failure.empty()) fail(written.failure);
+            if (!written.notice.empty())
+                std::fprintf(stderr, "filtresp-script: %s\n", written.notice.c_str());
         }
     } catch (const std::exception& e) {
         fail(e.what());

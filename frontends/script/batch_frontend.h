@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/script/analysis_output.h"
 #include "frontends/script/batch_output.h"
 #include "frontends/script/key_script.h"
 #include "platform/frontend.h"
@@ -23,8 +24,10 @@ class BatchFrontend final : public vpc::Frontend {
 public:
     // printer_file: where the machine's printer port writes, split into the two
     // printouts afterwards.
+    // analysis: what to write of the filter read back, gnuplot where --plots finds it.
     BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
-                  std::filesystem::path printer_file);
+                  std::filesystem::path printer_file, AnalysisRequest analysis = {},
+                  std::optional<std::filesystem::path> gnuplot = std::nullopt);
 
     void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
@@ -34,7 +37,8 @@ public:
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
 
     // After the program returned with status and its printer was flushed: the
-    // printouts and response.csv. The status to end with; failures are reported.
+    // printouts, response.csv and the analysis. The status to end with; failures are
+    // reported.
     int finish(int status) noexcept;
 
 private:
@@ -46,6 +50,8 @@ private:
     std::size_t next_key_ = 0;
     std::filesystem::path out_dir_;
     std::filesystem::path printer_file_;
+    AnalysisRequest analysis_;
+    std::optional<std::filesystem::path> gnuplot_;
     const vpc::TextScreen* text_ = nullptr;
     const vpc::Framebuffer* graphics_ = nullptr;
 

@@ -31,7 +31,13 @@ frontends::common::ProgramText program_text() {
         "the keys of a key script typed after the type-ahead, and the screen written out\n"
         "before every key (for tests and pictures).",
         {
-            {"--out", "DIR", "batch: the plots, printouts and response.csv into DIR"},
+            {"--out", "DIR", "batch: plots, printouts, response.csv, the analysis"},
+            {"--points", "N", "with --out: analysis grid, 0 to Nyquist (1024; 2..65536)"},
+            {"--fs", "HZ", "with --out: the sample rate, for frequencies in Hz"},
+            {"--samples", "N", "with --out: impulse and step samples (64; 1..65536)"},
+            {"--log-frequency", "", "with --out: logarithmic frequency grid and axes"},
+            {"--plots", "", "with --out: gnuplot draws plots.gp as PNG and SVG"},
+            {"--quiet", "", "with --out: the summary in summary.txt only"},
             {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
             {"--key-file", "FILE", "the same, from a file"},
             {"--dump-dir", "DIR", "where the screens go (default dumps)"},
@@ -86,6 +92,8 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
         if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
     if (launch.line.type_ahead.empty())
         return fail("--out needs the filter: --coefficients FILE, --again or --type KEYS");
+    const AnalysisRequestResult analysis = analysis_request(launch.line);
+    if (!analysis.request) return fail(analysis.error);
     std::string error;
     if (!make_folder(out_dir, "output folder", error)) return fail(error);
 
@@ -98,7 +106,8 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
     launch.settings.printer.keep_path =
         (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
 
-    BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file);
+    BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file, *analysis.request,
+                        find_gnuplot(launch.environment));
     frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
@@ -113,6 +122,9 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     frontends::common::Launch& launch = *start.launch;
     if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, program);
 
+    for (const char* analysis_option : analysis_option_names)
+        if (launch.line.find(analysis_option) != nullptr)
+            return fail(std::string(analysis_option) + " goes with --out");
     const auto* keys_option = launch.line.find("--keys");
     const auto* key_file = launch.line.find("--key-file");
     if (keys_option != nullptr && key_file != nullptr)

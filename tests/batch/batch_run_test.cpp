@@ -21,15 +21,20 @@ using test_support::ProgramRun;
 using test_support::RunOptions;
 namespace fs = std::filesystem;
 
-const char* const outputs[] = {"magnitude.png",
+const char* const outputs[] = {"analysis.csv",
+                               "impulse.csv",
+                               "magnitude.png",
                                "phase.png",
+                               "plots.gp",
+                               "poles_zeros.csv",
                                "printout-magnitude.pcl",
                                "printout-magnitude.pdf",
                                "printout-magnitude.png",
                                "printout-phase.pcl",
                                "printout-phase.pdf",
                                "printout-phase.png",
-                               "response.csv"};
+                               "response.csv",
+                               "summary.txt"};
 
 struct BatchRun {
     ProgramRun run;
@@ -211,6 +216,7 @@ TEST(Batch, TheSameBytesInEveryLocaleAndRun) {
             batch({"--coefficients", file, "--out", "out"}, {{"LC_ALL", locale}, {"LANG", locale}});
         ASSERT_EQ(again.run.exit_status, 0) << again.run.summary();
         for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == first.files.at(name)) << name;
+        EXPECT_EQ(again.run.out, first.run.out);
     }
 }
 
@@ -265,6 +271,46 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
          DriverFile::standard,
          2,
          "cannot make the output folder " + blocker + "/out: Not a directory"},
+        {"no grid",
+         {"--coefficients", file, "--out", "out", "--points", "0"},
+         DriverFile::standard,
+         2,
+         "--points 0: give a whole number of grid points from 2 to 65536"},
+        {"a grid of 10^9 points",
+         {"--coefficients", file, "--out", "out", "--points", "1000000000"},
+         DriverFile::standard,
+         2,
+         "--points 1000000000: give a whole number of grid points from 2 to 65536"},
+        {"a grid of half points",
+         {"--coefficients", file, "--out", "out", "--points", "1.5"},
+         DriverFile::standard,
+         2,
+         "--points 1.5: give a whole number of grid points from 2 to 65536"},
+        {"a negative sample rate",
+         {"--coefficients", file, "--out", "out", "--fs", "-1"},
+         DriverFile::standard,
+         2,
+         "--fs -1: give the sample rate in Hz, a number above 0"},
+        {"a sample rate that is no number",
+         {"--coefficients", file, "--out", "out", "--fs", "nan"},
+         DriverFile::standard,
+         2,
+         "--fs nan: give the sample rate in Hz, a number above 0"},
+        {"an infinite sample rate",
+         {"--coefficients", file, "--out", "out", "--fs", "inf"},
+         DriverFile::standard,
+         2,
+         "--fs inf: give the sample rate in Hz, a number above 0"},
+        {"no samples",
+         {"--coefficients", file, "--out", "out", "--samples", "0"},
+         DriverFile::standard,
+         2,
+         "--samples 0: give a whole number of samples from 1 to 65536"},
+        {"an analysis option without --out",
+         {"--coefficients", file, "--keys", "F10", "--plots"},
+         DriverFile::standard,
+         2,
+         "--plots goes with --out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +319,7 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
         EXPECT_EQ(r.run.err, "filtresp-script: " + c.error + "\n");
         EXPECT_FALSE(r.files.count("magnitude.png"));
         EXPECT_FALSE(r.files.count("response.csv"));
+        EXPECT_FALSE(r.files.count("summary.txt"));
     }
 }
 
@@ -295,6 +342,104 @@ TEST(Batch, ADriverFileInTheFolderComesFirstThenTheInstallations) {
     const ProgramRun broken = test_support::run_program(options);
     EXPECT_EQ(broken.exit_status, 1);
     EXPECT_EQ(broken.err, "filtresp-script: Graphics error: Invalid device driver file (EGAVGA.BGI)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The analysis files against scipy (freqz, group_delay, tf2zpk, lfilter), computed by
+// the test's own script from the coefficient file alone.
+TEST(BatchAnalysis, FilesAgreeWithScipy) {
+    if (std::string(DEBIAN_PYTHON).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    const TempDir dir;
+    struct Case {
+        const char* filter;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        // a resonator: poles at radius 0.95, zeros on the circle at 0 and pi
+        {"1 0 -1\n1 -1.8 0.9025\n", {"--points", "512"}},
+        // a Butterworth low-pass as typed into the form, in Hz
+        {"0.0048243 0.0192974 0.0289461 0.0192974 0.0048243\n1 -2.369513 2.3139884 -1.0546654 0.1873795\n",
+         {"--fs", "48000", "--samples", "100"}},
+        // a moving average: zeros on the circle, no poles but at the origin
+        {"0.2 0.2 0.2 0.2 0.2\n1\n", {"--points", "1001"}},
+        // unstable: the impulse response grows
+        {"1 0.5\n1 -1.1\n", {"--samples", "40", "--log-frequency"}},
+        // every term of both sums
+        {"0.5 -1.0 0.25 2.0 -0.75 1.5 0.125 -2.0 0.3 1.0 -0.6\n"
+         "1.0 -0.9 0.81 -0.3 0.2 0.1 -0.05 0.02 0.01 -0.01 0.005\n",
+         {"--points", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const fs::path file = dir.write("f.txt", c.filter);
+        std::vector<std::string> arguments{"--coefficients", file.string(), "--out", "out", "--quiet"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const BatchRun r = batch(arguments);
+        ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+        EXPECT_EQ(r.run.out, "");
+        const TempDir out;
+        for (const char* name : {"analysis.csv", "poles_zeros.csv", "impulse.csv", "summary.txt"})
+            out.write(name, r.files.at(name));
+        std::string command = std::string(DEBIAN_PYTHON) + " " + CHECK_ANALYSIS_SCRIPT + " '" +
+                              file.string() + "' '" + out.path().string() + "'";
+        for (const std::string& option : c.options) command += " " + option;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
+bool is_png(const std::string& bytes) { return bytes.starts_with("\x89PNG\r\n\x1a\n"); }
+
+TEST(BatchAnalysis, PlotsDrawnByGnuplotOrOneLineSayingHowToGetIt) {
+    const TempDir dir;
+    const std::string file = dir.write("f.txt", "1 0 -1\n1 -1.8 0.9025\n").string();
+    if (!fs::exists("/usr/bin/gnuplot")) GTEST_SKIP() << "no gnuplot";
+    const BatchRun drawn =
+        batch({"--coefficients", file, "--out", "out", "--plots"}, {{"PATH", "/usr/bin:/bin"}});
+    ASSERT_EQ(drawn.run.exit_status, 0) << drawn.run.summary();
+    EXPECT_EQ(drawn.run.err, "");
+    for (const char* name :
+         {"plot-magnitude-db", "plot-phase", "plot-group-delay", "plot-pole-zero", "plot-impulse-step"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(drawn.files.count(std::string(name) + ".png"));
+        EXPECT_TRUE(is_png(drawn.files.at(std::string(name) + ".png")));
+        // A plot with its axes, texts and curve, not an empty frame.
+        EXPECT_GT(drawn.files.at(std::string(name) + ".png").size(), 10000u);
+        ASSERT_TRUE(drawn.files.count(std::string(name) + ".svg"));
+        EXPECT_NE(drawn.files.at(std::string(name) + ".svg").find("<path"), std::string::npos);
+    }
+    EXPECT_FALSE(drawn.files.count("plots.log"));
+
+    const BatchRun without =
+        batch({"--coefficients", file, "--out", "out", "--plots"}, {{"PATH", "/nowhere"}});
+    EXPECT_EQ(without.run.exit_status, 0) << without.run.summary();
+    EXPECT_EQ(
+        without.run.err,
+        "filtresp-script: --plots needs gnuplot, not found on PATH: apt-get install gnuplot-nox (the other "
+        "files are written)\n");
+    for (const char* name : outputs) EXPECT_TRUE(without.files.count(name)) << name;
+    EXPECT_FALSE(without.files.count("plot-magnitude-db.png"));
+}
+
+// With a denominator of all zeros H has no value anywhere: no dB either, no poles.
+TEST(BatchAnalysis, NoDenominatorNoValues) {
+    const TempDir dir;
+    const BatchRun r = batch({"--coefficients", dir.write("f.txt", "1 1\n0\n").string(), "--out", "out"});
+    ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+    const auto rows = cells_of(r.files.at("response.csv"));
+    ASSERT_EQ(rows.size(), 401u);
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k][2], "nan");  // magnitude
+        EXPECT_EQ(rows[k][6], "nan");  // magnitude_db
+    }
+    EXPECT_EQ(r.run.out, r.files.at("summary.txt"));
+    EXPECT_TRUE(r.run.out.starts_with("response: none: the denominator is all zero")) << r.run.out;
+    EXPECT_EQ(r.files.at("poles_zeros.csv"),
+              "kind,real,imaginary,radius,angle,multiplicity,common\nzero,-1,0,1,"
+              "3.141592653589793,1,0\n");
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ def main():
     phase = np.angle(h)
     phase[phase == -np.pi] = np.pi
     phase[np.abs(num) == 0] = np.nan
+    # Where the numerator is 0 within numpy's rounding (a zero of H on a column), numpy
+    # gives noise and the analysis, which evaluates the sums exactly enough to find the
+    # zero, may give H = 0: no phase, -inf dB, no group delay.
+    at_zero = np.abs(num) <= 1e-12 * np.sum(np.abs(a))
 
     failures = []
 
@@ -40,7 +44,8 @@ def main():
             near = np.abs(expected - got) <= tolerance * np.maximum(1.0, np.abs(expected))
         both_nan = np.isnan(expected) & np.isnan(got)
         same_inf = np.isinf(expected) & (expected == got)
-        bad = ~(both_nan | same_inf | near)
+        exact_zero = at_zero & (np.isnan(got) | (got == -np.inf))
+        bad = ~(both_nan | same_inf | near | exact_zero)
         if bad.any():
             i = int(np.argmax(bad))
             failures.append(f"{name}: column {i + 1}: expected {expected[i]!r}, got {got[i]!r}")

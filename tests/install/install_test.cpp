@@ -7,11 +7,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/scratch_folder.h"
 
 namespace {
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 namespace fs = std::filesystem;
 
@@ -80,9 +86,12 @@ TEST_F(Install, EveryFileWhereItBelongs) {
 TEST_F(Install, RunsFromAnyFolderWithTheInstalledDriverFile) {
     const Command run = batch();
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "");
+    // The analysis summary, nothing else: no complaint, no warning.
+    EXPECT_TRUE(run.output.starts_with("DC gain: ")) << run.output;
+    EXPECT_EQ(run.output, read_text(elsewhere() / "out" / "summary.txt"));
     for (const char* file :
-         {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl", "response.csv"})
+         {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl", "response.csv",
+          "summary.txt", "analysis.csv", "poles_zeros.csv", "impulse.csv", "plots.gp"})
         EXPECT_TRUE(fs::is_regular_file(elsewhere() / "out" / file)) << file;
     EXPECT_FALSE(fs::exists(elsewhere() / "EGAVGA.BGI"));
 }

@@ -1,0 +1,143 @@
+#include "frontends/script/analysis_output.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+
+namespace frontends::script {
+namespace {
+
+bool whole_number(const std::string& text, long long& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end && !text.empty();
+}
+
+bool real_number(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end && !text.empty();
+}
+
+bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+// gnuplot plots.gp in dir, its chatter kept in a log beside; the first line of the log
+// on failure.
+std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir) {
+    const std::filesystem::path log = dir / "plots.log";
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return "cannot start gnuplot";
+    if (child == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (fd < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(null, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl(gnuplot.c_str(), "gnuplot", "plots.gp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::string first_line;
+    if (std::ifstream in(log); in) std::getline(in, first_line);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        std::error_code ignored;
+        if (std::filesystem::file_size(log, ignored) == 0) std::filesystem::remove(log, ignored);
+        return {};
+    }
+    return "gnuplot plots.gp failed" + (first_line.empty() ? std::string() : ": " + first_line) + " (see " +
+           log.string() + ")";
+}
+
+}  // namespace
+
+AnalysisRequestResult analysis_request(const frontends::common::CommandLine& line) {
+    AnalysisRequest request;
+    if (const auto* points = line.find("--points")) {
+        long long n = 0;
+        if (!whole_number(points->value, n) || n < analysis::min_points || n > analysis::max_points)
+            return {std::nullopt, "--points " + points->value + ": give a whole number of grid points from " +
+                                      std::to_string(analysis::min_points) + " to " +
+                                      std::to_string(analysis::max_points)};
+        request.options.points = static_cast<int>(n);
+    }
+    if (const auto* samples = line.find("--samples")) {
+        long long n = 0;
+        if (!whole_number(samples->value, n) || n < 1 || n > analysis::max_samples)
+            return {std::nullopt, "--samples " + samples->value +
+                                      ": give a whole number of samples from 1 to " +
+                                      std::to_string(analysis::max_samples)};
+        request.options.samples = static_cast<int>(n);
+    }
+    if (const auto* fs = line.find("--fs")) {
+        double hz = 0.0;
+        if (!real_number(fs->value, hz) || !std::isfinite(hz) || hz <= 0.0)
+            return {std::nullopt, "--fs " + fs->value + ": give the sample rate in Hz, a number above 0"};
+        request.options.fs_hz = hz;
+    }
+    request.options.log_frequency = line.find("--log-frequency") != nullptr;
+    request.plots = line.find("--plots") != nullptr;
+    request.quiet = line.find("--quiet") != nullptr;
+    return {request, {}};
+}
+
+std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& environment) {
+    const auto path = environment.find("PATH");
+    if (path == environment.end()) return std::nullopt;
+    std::string_view rest = path->second;
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            const std::filesystem::path candidate = std::filesystem::path(dir) / "gnuplot";
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
+                               const AnalysisRequest& request,
+                               const std::optional<std::filesystem::path>& gnuplot) {
+    AnalysisWritten written;
+    const analysis::Report report = analysis::make_report(filter, request.options);
+    const std::string summary = analysis::summary_txt(report);
+    const std::pair<const char*, std::string> files[] = {
+        {"summary.txt", summary},
+        {"analysis.csv", analysis::analysis_csv(report)},
+        {"poles_zeros.csv", analysis::poles_zeros_csv(report)},
+        {"impulse.csv", analysis::impulse_csv(report)},
+        {"plots.gp", analysis::gnuplot_script(report)},
+    };
+    for (const auto& [name, bytes] : files)
+        if (!write_bytes(dir / name, bytes) && written.failure.empty())
+            written.failure = "cannot write " + (dir / name).string();
+    if (!request.quiet) std::fwrite(summary.data(), 1, summary.size(), stdout);
+    if (request.plots && written.failure.empty()) {
+        if (!gnuplot)
+            written.notice =
+                "--plots needs gnuplot, not found on PATH: apt-get install gnuplot-nox (the other files are "
+                "written)";
+        else
+            written.failure = run_gnuplot(*gnuplot, dir);
+    }
+    return written;
+}
+
+}  // namespace frontends::script

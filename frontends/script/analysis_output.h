@@ -1,0 +1,47 @@
+#pragma once
+// What a batch run writes besides the classic screens: the analysis of the filter the
+// program read back (summary.txt, analysis.csv, poles_zeros.csv, impulse.csv, plots.gp),
+// and with --plots the pictures gnuplot draws from them.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "analysis/filter.h"
+#include "analysis/report_files.h"
+#include "frontends/common/command_line.h"
+#include "platform/settings.h"
+
+namespace frontends::script {
+
+struct AnalysisRequest {
+    analysis::Options options;
+    bool quiet = false;  // the summary into summary.txt only, not on stdout too
+    bool plots = false;  // run gnuplot on plots.gp
+};
+
+struct AnalysisRequestResult {
+    std::optional<AnalysisRequest> request;
+    std::string error;  // one line, for status 2
+};
+
+// --points N, --samples N, --fs HZ, --log-frequency, --plots, --quiet.
+AnalysisRequestResult analysis_request(const frontends::common::CommandLine& line);
+
+// The analysis options' names, which go with --out only.
+inline constexpr const char* analysis_option_names[] = {"--points",        "--samples", "--fs",
+                                                        "--log-frequency", "--plots",   "--quiet"};
+
+// Where gnuplot is on the environment's PATH; empty without one.
+std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& environment);
+
+struct AnalysisWritten {
+    std::string failure;  // the first file that could not be written, or gnuplot's failure
+    std::string notice;   // a line for stderr that is no failure (no gnuplot for --plots)
+};
+
+// Writes the files into dir and, unless quiet, the summary to stdout.
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
+                               const AnalysisRequest& request,
+                               const std::optional<std::filesystem::path>& gnuplot);
+
+}  // namespace frontends::script
