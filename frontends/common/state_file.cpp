@@ -1,15 +1,12 @@
 #include "frontends/common/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "host/fd_io.h"
+#include "host/whole_file.h"
 
 namespace frontends::common {
 namespace {
@@ -66,16 +63,7 @@ bool write_state_file(const std::filesystem::path& path, const std::vector<Key>&
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return false;
-        std::string temporary = path.string() + ".XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool written = host::write_all(fd, state_file_text(keys));
-        const bool closed = ::close(fd) == 0;
-        if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        return true;
+        return host::replace_file(path, state_file_text(keys)).written;
     } catch (...) {
         // Only allocation can throw here; the run goes on without its state.
         return false;

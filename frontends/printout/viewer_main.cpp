@@ -18,6 +18,8 @@
 #include "frontends/tty/key_decoder.h"
 #include "frontends/tty/tty_io.h"
 #include "host/fd_io.h"
+#include "host/whole_file.h"
+#include "printing/writers/numbered_pages.h"
 #include "printing/writers/page_files.h"
 
 namespace frontends::printout {
@@ -121,29 +123,6 @@ Terminal terminal_of(const vpc::Environment& environment, frontends::tty::ImageS
     return terminal;
 }
 
-bool write_whole(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    return static_cast<bool>(out);
-}
-
-int highest_printout(const std::string& folder) {
-    int most = 0;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("printout-") || !name.ends_with(".png")) continue;
-        try {
-            std::size_t used = 0;
-            const int number = std::stoi(name.substr(9), &used);
-            if (9 + used + 4 == name.size()) most = std::max(most, number);
-        } catch (const std::exception&) {
-        }
-    }
-    return most;
-}
-
 }  // namespace
 
 int run_viewer(int argc, char** argv, char** envp) {
@@ -193,20 +172,30 @@ int run_viewer(int argc, char** argv, char** envp) {
 
     int status = rendered.ok() ? 0 : unreadable_status;
     if (line.png_dir || line.pdf_file) {
+        // Each file whole, as the printer's pdf: and png: destinations write them: an old
+        // PDF stays until the new one is complete, and a page number taken meanwhile by
+        // another program is passed over.
+        host::ignore_write_signals();
         if (line.png_dir) {
-            int next = highest_printout(*line.png_dir) + 1;
+            printing::NumberedPages numbered(*line.png_dir);
+            if (const std::string reason = numbered.scan(); !reason.empty()) return unreadable(reason);
             for (const auto& page : rendered.pages) {
                 const auto png = printing::page_png(page.bitmap);
-                const std::string path = *line.png_dir + "/printout-" + std::to_string(next++) + ".png";
-                if (!png || !write_whole(path, *png)) return unreadable("cannot write " + path);
+                if (!png) return unreadable("libpng cannot make the picture of a page");
+                std::string where;
+                if (const host::FileWrite written = numbered.put(*png, where); !written)
+                    return unreadable(written.reason);
             }
         }
         if (line.pdf_file) {
             std::vector<const printing::Bitmap*> pages;
             for (const auto& page : rendered.pages) pages.push_back(&page.bitmap);
             const auto pdf = printing::pages_pdf(pages);
-            if (!pdf || !write_whole(*line.pdf_file, *pdf))
-                return unreadable("cannot write " + *line.pdf_file);
+            if (!pdf) return unreadable("cairo cannot make the PDF");
+            if (const host::FileWrite written =
+                    host::replace_file(*line.pdf_file, *pdf, {.follow_link = true, .regular_only = true});
+                !written)
+                return unreadable(written.reason);
         }
     } else {
         const Terminal terminal = terminal_of(environment, *image.setting);

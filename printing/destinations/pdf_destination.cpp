@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "host/whole_file.h"
 #include "printing/destinations/destinations.h"
 #include "printing/destinations/page_files.h"
 #include "printing/writers/page_files.h"
@@ -10,9 +11,10 @@ namespace printing {
 namespace {
 
 // The run's printouts, one page a job, as one document that grows with each job. The
-// whole document is written again each time and moved into place, so the file is a
-// whole PDF after every job, whatever ends the program later. A file of that name from
-// an earlier run is replaced at the first printout.
+// whole document is written again each time, synced and moved into place, so the file
+// is a whole PDF after every job, whatever ends the program or the system later. A file
+// of that name from an earlier run is replaced at the first printout, keeping its
+// permissions; a link is followed (the name is the user's), a device is refused.
 class PdfDestination final : public vpc::PrinterDestination {
 public:
     explicit PdfDestination(const vpc::PrinterSetting& setting) : path_(setting.target) {}
@@ -25,8 +27,12 @@ public:
         std::vector<const printing::Bitmap*> all;
         for (const auto& page : pages_) all.push_back(&page);
         const auto pdf = printing::pages_pdf(all);
-        vpc::Delivery delivery =
-            pdf ? replace_whole(path_, *pdf) : vpc::Delivery{false, "cairo cannot make the PDF"};
+        vpc::Delivery delivery{false, "cairo cannot make the PDF"};
+        if (pdf) {
+            host::FileWrite written =
+                host::replace_file(path_, *pdf, {.follow_link = true, .regular_only = true});
+            delivery = {written.written, std::move(written.reason)};
+        }
         if (!delivery.delivered) pages_.resize(before);
         return delivery;
     }

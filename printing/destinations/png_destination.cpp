@@ -1,31 +1,18 @@
-#include <charconv>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "printing/destinations/destinations.h"
 #include "printing/destinations/page_files.h"
+#include "printing/writers/numbered_pages.h"
 #include "printing/writers/page_files.h"
 
 namespace printing {
 
 namespace {
 
-// The number after printout- in name, or 0 when name is not printout-N.png.
-int printout_number(const std::string& name) {
-    constexpr std::string_view prefix = "printout-";
-    constexpr std::string_view suffix = ".png";
-    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() <= prefix.size() + suffix.size())
-        return 0;
-    int number = 0;
-    const char* begin = name.data() + prefix.size();
-    const char* end = name.data() + name.size() - suffix.size();
-    const auto [stop, status] = std::from_chars(begin, end, number);
-    return status == std::errc{} && stop == end && number > 0 ? number : 0;
-}
-
-// Each page of each job as DIR/printout-N.png, N going on from the highest already in
-// the folder, so that an earlier run's printouts are never written over. The folder must
-// exist: a name mistyped should not quietly become a new folder.
+// Each page of each job as DIR/printout-N.png, numbered on from those in the folder at
+// each job. The folder must exist: a name mistyped should not quietly become a new folder.
 class PngDestination final : public vpc::PrinterDestination {
 public:
     explicit PngDestination(const vpc::PrinterSetting& setting) : folder_(setting.target) {}
@@ -36,30 +23,33 @@ public:
             return {false, "the folder " + folder_ + " does not exist"};
         JobPages job_pages = render_job(job);
         if (!job_pages.error.empty()) return {false, job_pages.error};
-        int next = highest() + 1;
+        printing::NumberedPages numbered(folder_);
+        if (std::string reason = numbered.scan(); !reason.empty()) return {false, std::move(reason)};
+        // The job whole or none of it: the pages it put are taken back when one fails, as
+        // the job is kept to be sent again.
+        std::vector<std::string> put;
+        vpc::Delivery delivery{true, {}};
         for (const auto& page : job_pages.pages) {
             const auto png = printing::page_png(page.bitmap);
-            if (!png) return {false, "libpng cannot make the picture"};
-            std::string reason;
-            while (!create_whole(folder_ + "/printout-" + std::to_string(next) + ".png", *png, reason)) {
-                if (!reason.empty()) return {false, reason};
-                ++next;
+            if (!png) {
+                delivery = {false, "libpng cannot make the picture"};
+                break;
             }
-            ++next;
+            std::string where;
+            host::FileWrite written = numbered.put(*png, where);
+            if (!written) {
+                delivery = {false, std::move(written.reason)};
+                break;
+            }
+            put.push_back(std::move(where));
         }
-        return {true, {}};
+        if (!delivery.delivered)
+            for (const std::string& path : put) std::filesystem::remove(path, failure);
+        return delivery;
     }
     std::string where() const override { return folder_ + "/"; }
 
 private:
-    int highest() const {
-        int most = 0;
-        std::error_code failure;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_, failure))
-            most = std::max(most, printout_number(entry.path().filename().string()));
-        return most;
-    }
-
     std::string folder_;
 };
 

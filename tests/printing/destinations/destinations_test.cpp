@@ -8,12 +8,15 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -282,6 +285,86 @@ TEST(PdfAndPng, AFolderThatIsNotThereKeepsTheJobs) {
                 "/nonexistent/plots.pdf", "cannot write in /nonexistent");
     expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", "png:/nonexistent"}}), "/nonexistent/",
                 "the folder /nonexistent does not exist");
+}
+
+// What stands at a pdf: name before the first printout decides what becomes of it: a
+// file keeps its permissions, a dangling link gets the file it names, a device stays the
+// device it is (and the jobs are kept); png: numbers on past the largest int.
+TEST(PdfAndPng, WhatStandsAtTheNameIsTreatedAsWhatItIs) {
+    enum class Expect { pdf_at_target, kept, pages_numbered_on };
+    struct Case {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> before;  // false: cannot be set up here
+        const char* setting;                                       // pdf: or png:, then the folder's "x"
+        Expect expect;
+        std::string reason;  // for kept: a part of the one line
+    };
+    const auto mode_of = [](const std::filesystem::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    // The child's umask is the test's: read from the kernel, which does not change it.
+    const std::string status = read_whole("/proc/self/status");
+    const auto umask_at = status.find("Umask:\t");
+    ASSERT_NE(umask_at, std::string::npos);
+    const mode_t fresh = 0666 & ~static_cast<mode_t>(std::stoul(status.substr(umask_at + 7, 4), nullptr, 8));
+    const Case cases[] = {
+        {"a private file keeps its mode",
+         [](const std::filesystem::path& x) {
+             std::ofstream(x) << "an earlier run's file";
+             return ::chmod(x.c_str(), 0600) == 0;
+         },
+         "pdf:", Expect::pdf_at_target, ""},
+        {"a dangling link makes the file it names",
+         [](const std::filesystem::path& x) {
+             std::filesystem::create_symlink("target.pdf", x);
+             return true;
+         },
+         "pdf:", Expect::pdf_at_target, ""},
+        {"a device node stays one",
+         [](const std::filesystem::path& x) {
+             return ::mknod(x.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
+         "pdf:", Expect::kept, "is a character device, never replaced by a file"},
+        {"page numbers go on past the largest int",
+         [](const std::filesystem::path& x) {
+             std::filesystem::create_directory(x);
+             std::ofstream(x / "printout-2147483647.png") << "an earlier run's page";
+             return true;
+         },
+         "png:", Expect::pages_numbered_on, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ScratchFolder folder("printing-names");
+        const auto x = folder.path() / "x";
+        if (!c.before(x)) {
+            std::printf("skipped: %s (only root makes a device node)\n", c.name);
+            continue;
+        }
+        const ProgramRun r = run(two_printouts, {{"FILTRESP_PRINTER", c.setting + x.string()}});
+        switch (c.expect) {
+            case Expect::pdf_at_target: {
+                EXPECT_EQ(r.exit_status, 0) << r.summary();
+                EXPECT_EQ(r.err, "");
+                const auto target = std::filesystem::is_symlink(x) ? folder.path() / "target.pdf" : x;
+                EXPECT_EQ(read_whole(target).substr(0, 5), "%PDF-");
+                EXPECT_EQ(mode_of(target), std::filesystem::is_symlink(x) ? fresh : 0600);
+                break;
+            }
+            case Expect::kept:
+                expect_kept(r, x.string(), c.reason);
+                EXPECT_TRUE(std::filesystem::is_character_file(x));
+                break;
+            case Expect::pages_numbered_on:
+                EXPECT_EQ(r.exit_status, 0) << r.summary();
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(frontends::script::read_png(x / "printout-2147483648.png"));
+                EXPECT_TRUE(frontends::script::read_png(x / "printout-2147483649.png"));
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(x), {}), 3);
+                break;
+        }
+    }
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // filtresp-printout run as a person runs it, on a printout the program made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "frontends/script/png_image.h"
 #include "printing/paper/printout.h"
@@ -29,10 +33,15 @@ std::string read_whole(const std::filesystem::path& path) {
 
 class Viewer : public ::testing::Test {
 protected:
-    // Runs the viewer in the scratch folder with an environment of the given words.
-    ViewerRun view(const std::string& arguments, const std::string& environment = "") {
-        const std::string command = "cd '" + folder_.path().string() + "' && env -i " + environment + " '" +
-                                    FILTRESP_BUILD_DIR "/filtresp-printout' " + arguments + " > out 2> err";
+    // Runs the viewer in the scratch folder with an environment of the given words,
+    // under the file size limit in 512-byte blocks when one is given.
+    ViewerRun view(const std::string& arguments, const std::string& environment = "",
+                   int size_limit_blocks = 0) {
+        const std::string limit =
+            size_limit_blocks > 0 ? "ulimit -f " + std::to_string(size_limit_blocks) + " && " : "";
+        const std::string command = "cd '" + folder_.path().string() + "' && " + limit + "env -i " +
+                                    environment + " '" + FILTRESP_BUILD_DIR "/filtresp-printout' " +
+                                    arguments + " > out 2> err";
         ViewerRun run;
         const int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -136,6 +145,54 @@ TEST_F(Viewer, WritesThePagesAsPngFilesAndOnePdf) {
                              (folder_.path() / "info").string() + "'";
     ASSERT_EQ(std::system(info.c_str()), 0);
     EXPECT_NE(read_whole(folder_.path() / "info").find("Pages:           2\n"), std::string::npos);
+}
+
+// A file the viewer cannot write whole leaves what was there: the size limit of ulimit -f
+// (as a full disk) stops the write with an error, and a device is never made a file.
+TEST_F(Viewer, AnOutputItCannotWriteLeavesWhatWasThere) {
+    printout();
+    write("plots.pdf", "an earlier PDF");
+    std::filesystem::create_directory(folder_.path() / "pages");
+    write("pages/printout-1.png", "an earlier page");
+    const bool device = ::mknod((folder_.path() / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int size_limit_blocks;
+        std::string err_has;
+    };
+    const Case cases[] = {
+        {"a PDF stopped by the size limit", "--pdf plots.pdf prn.pcl", 1,
+         "filtresp-printout: cannot write plots.pdf: File too large\n"},
+        {"a page stopped by the size limit", "--png pages prn.pcl", 1,
+         "filtresp-printout: cannot write pages/printout-2.png: File too large\n"},
+        {"a device named as the PDF", "--pdf device prn.pcl", 0,
+         "filtresp-printout: device is a character device, never replaced by a file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.arguments.find("device") != std::string::npos && !device) {
+            std::printf("skipped: %s (only root makes a device node)\n", c.name);
+            continue;
+        }
+        const ViewerRun r = view(c.arguments, "", c.size_limit_blocks);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, c.err_has);
+        EXPECT_EQ(read_whole(folder_.path() / "plots.pdf"), "an earlier PDF");
+        EXPECT_EQ(read_whole(folder_.path() / "pages/printout-1.png"), "an earlier page");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path() / "pages"), {}), 1);
+        if (device) {
+            EXPECT_TRUE(std::filesystem::is_character_file(folder_.path() / "device"));
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            device ? std::vector<std::string>{"device", "err", "out", "pages", "plots.pdf", "prn.pcl"}
+                   : std::vector<std::string>{"err", "out", "pages", "plots.pdf", "prn.pcl"};
+        EXPECT_EQ(names, expected) << "no file left aside";
+    }
 }
 
 }  // namespace
