@@ -1,4 +1,5 @@
 #include "frontends/common/coefficient_file.h"
+#include "platform/pc_keys.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +10,7 @@ namespace {
 constexpr std::size_t field_cells = 10;
 constexpr std::size_t max_terms = 11;  // z^0 to z^-10
 
-constexpr std::uint8_t down_scan_code = 80;
+constexpr std::uint8_t down_scan_code = vpc::scan_codes(vpc::PcKey::down).plain;
 constexpr std::uint8_t tab_key = 9;
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }

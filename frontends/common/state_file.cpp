@@ -1,4 +1,5 @@
 #include "frontends/common/state_file.h"
+#include "platform/pc_keys.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::string_view state_magic = "filtresp form keys 1";
 constexpr std::uintmax_t max_state_bytes = 64 * 1024;  // a form takes a few hundred keys
-constexpr std::uint8_t f10_scan_code = 68;
+constexpr std::uint8_t f10_scan_code = vpc::scan_codes(vpc::PcKey::f10).plain;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "frontends/script/batch_frontend.h"
+#include "platform/pc_keys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,8 @@
 namespace frontends::script {
 namespace {
 
-constexpr std::uint8_t f10_scan_code = 68;
-constexpr std::uint8_t f1_scan_code = 59;
+constexpr std::uint8_t f10_scan_code = vpc::scan_codes(vpc::PcKey::f10).plain;
+constexpr std::uint8_t f1_scan_code = vpc::scan_codes(vpc::PcKey::f1).plain;
 constexpr std::uint8_t enter_key = 13;
 
 // A help screen left open by the type-ahead takes one F10 to close; more than a few
