@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "platform/printer_device.h"
+#include "platform/printer_jobs.h"
 
 namespace vpc {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/graphics_device.h"
+#include "platform/display.h"
 
 namespace frontends::script {
 

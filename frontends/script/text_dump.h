@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_device.h"
-#include "platform/graphics_device.h"
+#include "platform/display.h"
 
 namespace frontends::script {
 

@@ -11,7 +11,7 @@
 #include "frontends/terminal/cell_writer.h"
 #include "frontends/terminal/colours.h"
 #include "pictures/images.h"
-#include "platform/console_device.h"
+#include "platform/display.h"
 
 struct screen;
 

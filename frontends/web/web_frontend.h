@@ -11,7 +11,7 @@
 
 #include "pictures/text_picture.h"
 #include "platform/frontend.h"
-#include "platform/printer_device.h"
+#include "platform/printer_jobs.h"
 
 namespace frontends::web {
 

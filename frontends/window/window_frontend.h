@@ -14,7 +14,7 @@
 #include "pictures/monitor.h"
 #include "pictures/text_picture.h"
 #include "platform/frontend.h"
-#include "platform/printer_device.h"
+#include "platform/printer_jobs.h"
 
 namespace frontends::window {
 

@@ -4,7 +4,7 @@
 // setting's timeout for a byte to be taken.
 #include <memory>
 
-#include "platform/printer_device.h"
+#include "platform/printer_jobs.h"
 #include "platform/settings.h"
 
 namespace printing {
