@@ -1,8 +1,12 @@
-// Coefficient files: what parses fits the form (eleven fields a column, each a number the
-// form takes) and becomes keys; what does not gives a one-line error.
+// Coefficient files in every form they are read in (two lines, a lone line, brackets over
+// lines, b = / a = statements, Octave's display, columns): what parses fits the form
+// (one to eleven fields a column, each a number the form takes, its rounding told) and
+// becomes keys; what does not gives a one-line error.
+#include <cmath>
 #include <string_view>
 
 #include "frontends/common/coefficient_file.h"
+#include "frontends/common/field_spelling.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,9 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.coefficients.has_value() == result.error.empty());
     FUZZ_CHECK(result.error.find('\n') == std::string::npos);
     if (!result.coefficients) return 0;
-    FUZZ_CHECK(result.coefficients->numerator.size() <= 11 && result.coefficients->denominator.size() <= 11);
-    for (const auto* column : {&result.coefficients->numerator, &result.coefficients->denominator})
-        for (const std::string& number : *column) FUZZ_CHECK(frontends::common::field_fault(number).empty());
+    for (const auto* column : {&result.coefficients->numerator, &result.coefficients->denominator}) {
+        FUZZ_CHECK(!column->empty() && column->size() <= 11);
+        for (const frontends::common::Coefficient& c : *column) {
+            FUZZ_CHECK(frontends::common::field_fault(c.field).empty());
+            FUZZ_CHECK(std::isfinite(c.value));
+            const double typed = frontends::common::field_value(c.field);
+            FUZZ_CHECK(c.rounded == (typed != c.value));
+            // The nearest of ten characters is never further off than half the last
+            // decimal a field of that size can hold.
+            FUZZ_CHECK(!c.rounded ||
+                       std::fabs(typed - c.value) <= 0.5 * std::fmax(1.0, std::fabs(c.value)) + 1e-9);
+        }
+    }
     const auto keys = frontends::common::keys_of(*result.coefficients);
     // The keys are a key script's: written out, they read back the same.
     const auto again = frontends::common::parse_key_script(frontends::common::key_script_of(keys));

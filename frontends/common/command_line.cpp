@@ -15,7 +15,9 @@ struct SharedOption {
 
 constexpr SharedOption shared_options[] = {
     {"--type", "KEYS", "these keys: F1..F12, Enter, Tab, Up, Down, #NNN, 1.5 ..."},
-    {"--coefficients", "FILE", "a line of numerator coefficients, one of denominator"},
+    {"--coefficients", "FILE",
+     "numerator, then denominator coefficients, as scipy,\n"
+     "                        numpy, Octave or MATLAB write them; - for standard input"},
     {"--again", "", "the keys typed on the last run's form, up to its F10"},
     {"--help", "", "this text"},
     {"--version", "", "the version and the commit it was built from"},

@@ -1,5 +1,6 @@
 #include "frontends/common/launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,7 +48,33 @@ std::optional<std::string> read_small_file(const std::string& path, std::string&
     return text;
 }
 
+// "-": what standard input holds up to its end, as numpy or a shell pipe hands it over.
+std::optional<std::string> read_standard_input(std::string& error) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+        text.append(buffer, got);
+        if (text.size() > max_coefficient_file_bytes) {
+            error = "standard input: too large for a coefficient file";
+            return std::nullopt;
+        }
+        if (got < sizeof buffer) break;
+    }
+    if (std::ferror(stdin) != 0) {
+        error = "cannot read standard input";
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
+
+bool reads_standard_input(const std::vector<TypeAheadSource>& sources) {
+    return std::any_of(sources.begin(), sources.end(), [](const TypeAheadSource& source) {
+        return source.kind == TypeAheadKind::coefficients && source.value == "-";
+    });
+}
 
 TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
                                 const std::optional<std::filesystem::path>& state_file) {
@@ -60,9 +87,12 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
             more = std::move(*parsed.keys);
         } else if (source.kind == TypeAheadKind::coefficients) {
             std::string error;
-            const std::optional<std::string> text = read_small_file(source.value, error);
+            const bool standard_input = source.value == "-";
+            const std::optional<std::string> text =
+                standard_input ? read_standard_input(error) : read_small_file(source.value, error);
             if (!text) return {std::nullopt, "--coefficients: " + error};
-            const CoefficientsResult parsed = parse_coefficients(source.value, *text);
+            const CoefficientsResult parsed =
+                parse_coefficients(standard_input ? "standard input" : source.value, *text);
             if (!parsed.coefficients) return {std::nullopt, parsed.error};
             more = keys_of(*parsed.coefficients);
         } else {

@@ -43,6 +43,9 @@ struct TypeAheadResult {
 TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
                                 const std::optional<std::filesystem::path>& state_file);
 
+// Whether a source is "--coefficients -": standard input is then the file, not the keyboard.
+bool reads_standard_input(const std::vector<TypeAheadSource>& sources);
+
 // The folder of the running executable's installation that holds the graphics driver
 // file: DATADIR/filtresp beside the installed executable's BINDIR, or the build folder
 // for a build's own executable. Empty where it cannot be told.

@@ -1,4 +1,5 @@
 // filtresp in the user's terminal.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -57,7 +58,14 @@ int main(int argc, char** argv, char** envp) {
     const vpc::Environment& environment = launch.environment;
     const frontends::tty::ImageSettingResult image = frontends::tty::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
-    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0)
+    // With "--coefficients -" standard input was the file; the keys come from the
+    // terminal the program was started in.
+    int keyboard_fd = STDIN_FILENO;
+    if (frontends::common::reads_standard_input(launch.line.type_ahead)) {
+        keyboard_fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (keyboard_fd < 0) return refuse("--coefficients -: no terminal (/dev/tty) for the keys");
+    }
+    if (isatty(keyboard_fd) == 0 || isatty(STDOUT_FILENO) == 0)
         return refuse("standard input and output must be a terminal");
     const auto term = environment.find("TERM");
     if (term == environment.end() || term->second.empty())
@@ -66,8 +74,8 @@ int main(int argc, char** argv, char** envp) {
 
     vpc::RunEnd end;  // said once the terminal is back to normal
     try {
-        frontends::terminal::TerminalSession session(STDIN_FILENO, STDOUT_FILENO, term->second);
-        frontends::terminal::TerminalFrontend terminal(session, STDIN_FILENO, STDOUT_FILENO, environment,
+        frontends::terminal::TerminalSession session(keyboard_fd, STDOUT_FILENO, term->second);
+        frontends::terminal::TerminalFrontend terminal(session, keyboard_fd, STDOUT_FILENO, environment,
                                                        *image.setting);
         frontends::common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
         vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));

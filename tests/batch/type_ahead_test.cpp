@@ -14,8 +14,9 @@ using test_support::ProgramRun;
 using test_support::RunOptions;
 
 ProgramRun run(const std::string& keys, std::vector<std::string> arguments = {},
-               vpc::Environment environment = {}) {
+               vpc::Environment environment = {}, std::filesystem::path standard_input = {}) {
     RunOptions options;
+    options.standard_input = std::move(standard_input);
     options.keys = keys;
     options.arguments = std::move(arguments);
     options.environment = std::move(environment);
@@ -25,6 +26,7 @@ ProgramRun run(const std::string& keys, std::vector<std::string> arguments = {},
 TEST(TypeAhead, ReachesTheSameScreensAsTyping) {
     const TempDir dir;
     const std::string file = dir.write("filter.txt", "# 1 + z^-1\n1, 1\n1\n").string();
+    const std::string matlab = dir.write("filter.m", "a = [1];\r\nb = [1.0e+00, 1.0e+00];\r\n").string();
     const ProgramRun typed = run("1 Down 1 Tab 1 F1 Enter F10 F1 Enter");
     ASSERT_EQ(typed.exit_status, 0) << typed.summary();
     ASSERT_FALSE(typed.printer.empty());
@@ -39,10 +41,12 @@ TEST(TypeAhead, ReachesTheSameScreensAsTyping) {
         {"--coefficients", {"--coefficients", file}, "F1 Enter F10 F1 Enter"},
         {"--coefficients, then --type", {"--coefficients", file, "--type", "F1 Enter"}, "F10 F1 Enter"},
         {"all of it typed ahead", {"--type", "1 Down 1 Tab 1 F1 Enter F10 F1 Enter"}, ""},
+        {"--coefficients - reads standard input", {"--coefficients", "-"}, "F1 Enter F10 F1 Enter"},
+        {"as MATLAB writes it", {"--coefficients", matlab}, "F1 Enter F10 F1 Enter"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun ahead = run(c.keys, c.arguments);
+        const ProgramRun ahead = run(c.keys, c.arguments, {}, file);
         EXPECT_TRUE(ahead.err.empty()) << ahead.err;
         expect_same_run(typed, ahead);
     }
@@ -109,18 +113,18 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
         std::function<void()> prepare;
         std::string error;
     };
-    const std::string too_long = file("long.txt", "1 0.000000001\n1\n");
+    const std::string too_long = file("long.txt", "1 12345678901\n1\n");
     const std::string two_points = file("points.txt", "1\n1.5.0\n");
     const std::string damaged = "filtresp form keys 1\nF10 #300\n";
     const Case cases[] = {
-        {"a number of eleven characters",
+        {"a number too large for ten characters",
          {"--coefficients", too_long},
          [] {},
-         too_long + " line 1: '0.000000001' does not fit a field: more than ten characters"},
+         too_long + " line 1: '12345678901' does not fit a field: ten characters hold at most 9999999999"},
         {"a second point",
          {"--coefficients", two_points},
          [] {},
-         two_points + " line 2: '1.5.0' does not fit a field: a second point"},
+         two_points + " line 2: '1.5.0' is not a number"},
         {"a file that is not there",
          {"--coefficients", dir.path() / "nothing.txt"},
          [] {},
@@ -130,6 +134,7 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
          {"--coefficients", dir.path().string()},
          [] {},
          "--coefficients: cannot read " + dir.path().string() + ": not a file"},
+        {"nothing on standard input", {"--coefficients", "-"}, [] {}, "standard input: no coefficients"},
         {"a bad key in --type",
          {"--type", "1 #256"},
          [] {},

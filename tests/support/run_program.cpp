@@ -40,7 +40,7 @@ struct Child {
 // Everything the child needs is built before fork: between fork and exec only
 // async-signal-safe calls may run.
 Child start(const fs::path& program, const std::vector<std::string>& args,
-            const vpc::Environment& environment, const fs::path& dir) {
+            const vpc::Environment& environment, const fs::path& dir, const fs::path& standard_input) {
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : environment) env_strings.push_back(name + "=" + value);
     std::vector<char*> argv;
@@ -52,6 +52,8 @@ Child start(const fs::path& program, const std::vector<std::string>& args,
     for (auto& entry : env_strings) envp.push_back(entry.data());
     envp.push_back(nullptr);
     const std::string dir_string = dir.string();
+    const std::string input_string =
+        standard_input.empty() ? std::string("/dev/null") : standard_input.string();
 
     int out_pipe[2];
     int err_pipe[2];
@@ -64,7 +66,7 @@ Child start(const fs::path& program, const std::vector<std::string>& args,
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);  // its own group, so a timeout kills whatever it started too
-        const int null_fd = ::open("/dev/null", O_RDONLY);
+        const int null_fd = ::open(input_string.c_str(), O_RDONLY);
         if (::chdir(dir_string.c_str()) != 0 || null_fd < 0 || ::dup2(null_fd, 0) < 0 ||
             ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0)
             ::_exit(126);
@@ -204,7 +206,7 @@ ProgramRun run_program(const RunOptions& options) {
     std::vector<std::string> arguments = options.arguments;
     if (options.script_keys)
         arguments.insert(arguments.end(), {"--keys", options.keys, "--dump-dir", "dumps"});
-    Child child = start(program, arguments, options.environment, dir.path());
+    Child child = start(program, arguments, options.environment, dir.path(), options.standard_input);
     collect(child, options.timeout_ms, run);
     read_results(dir.path(), options, run);
     return run;

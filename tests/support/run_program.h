@@ -31,6 +31,7 @@ struct RunOptions {
     std::filesystem::path program{};           // empty: the build's filtresp-script
     int timeout_ms = 60000;                    // then the child is killed
     bool keep_dir = false;                     // leave the run folder for a person to look at
+    std::filesystem::path standard_input{};    // the child's standard input; empty: /dev/null
 };
 
 struct Dump {

@@ -135,10 +135,10 @@ TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
     };
     const Case cases[] = {
         {"an unknown argument", {"--colour"}, 2, "filtresp: unknown argument '--colour'"},
-        {"a number that does not fit a field",
+        {"a number the file cannot hold",
          {"--coefficients", bad},
          2,
-         "filtresp: " + bad + " line 1: '1.2.3' does not fit a field: a second point"},
+         "filtresp: " + bad + " line 1: '1.2.3' is not a number"},
         {"--again with no earlier run", {"--again"}, 2, "filtresp: --again: no earlier run to type again"},
         {"--version", {"--version"}, 0, "filtresp 1."},
         // Longer than the pane: its last line is what stays in view.
