@@ -27,6 +27,13 @@ public:
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override { inner_.printout(outcome); }
 
+    // Whether the plots were shown: the form was left by F10 and graphics started.
+    bool plots_reached() const noexcept { return recorder_.stopped(); }
+
+    // The keys typed on the form up to its last F10, typed-ahead ones included: what
+    // --again types, and what a second pass starts from.
+    const std::vector<Key>& form_keys() const noexcept { return recorder_.keys(); }
+
 private:
     void record(const std::deque<std::uint8_t>& keys, std::size_t from);
 

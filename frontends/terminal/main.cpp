@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
@@ -39,10 +40,12 @@ void use_utf8_characters() {
 frontends::common::ProgramText program_text() {
     return {
         "filtresp",
-        "[--type KEYS] [--coefficients FILE | --again]",
+        "[--type KEYS] [--coefficients FILE | --again] [--loop]",
         "The frequency response of a digital filter of order up to 10, in this terminal:\n"
         "type the coefficients into the form, F10 plots the magnitude, Enter the phase.",
-        {},
+        {{"--loop", "",
+          "after the plots, start again with the form as at F10,\n"
+          "                        until a run ends on the form (F5) or by Ctrl-C"}},
         "  FILTRESP_IMAGE        how graphics are shown: auto, sixel, kitty or symbols\n"
         "  TERM                  the terminal's type; it must place the cursor\n",
     };
@@ -77,12 +80,25 @@ int main(int argc, char** argv, char** envp) {
         frontends::terminal::TerminalSession session(keyboard_fd, STDOUT_FILENO, term->second);
         frontends::terminal::TerminalFrontend terminal(session, keyboard_fd, STDOUT_FILENO, environment,
                                                        *image.setting);
-        frontends::common::TypeAheadFrontend frontend(terminal, launch.type_ahead, launch.state_file);
-        vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
-        const vpc::MachineScope scope(machine);
-        // end_run presents the program's last screen, for terminals without an
-        // alternate screen (the Linux console), where it stays after the program.
-        end = machine.end_run(filtresp::main());
+        const bool loop = launch.line.find("--loop") != nullptr;
+        std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
+        // Each pass a fresh PC, as if the program were started again; F5 and Ctrl-C end
+        // the process from inside the pass, so only a run that reached the plots and
+        // ended comes back here.
+        for (;;) {
+            frontends::common::TypeAheadFrontend frontend(terminal, type_ahead, launch.state_file);
+            vpc::Machine machine(frontend, launch.settings,
+                                 printing::make_destination(launch.settings.printer));
+            const vpc::MachineScope scope(machine);
+            // end_run presents the program's last screen, for terminals without an
+            // alternate screen (the Linux console), where it stays after the program.
+            vpc::RunEnd pass = machine.end_run(filtresp::main());
+            // A printout an earlier pass could not deliver is still said at the end.
+            if (pass.undelivered.empty()) pass.undelivered = end.undelivered;
+            end = std::move(pass);
+            if (!loop || end.status != 0 || !frontend.plots_reached()) break;
+            type_ahead = frontend.form_keys();
+        }
     } catch (const std::exception& error) {
         return refuse(error.what());
     }

@@ -123,6 +123,39 @@ TEST_F(TypeAheadTmux, AWholeRunTypedAheadKeepsOnlyTheFormsKeys) {
     EXPECT_EQ(run.stty_after(), run.stty_before());
 }
 
+// --loop: after the plots the program starts again with the form as at its F10, which
+// plots the same, cell for cell; each pass prints where printouts go; F5 ends.
+TEST_F(TypeAheadTmux, LoopGoesRoundUntilARunEndsOnTheForm) {
+    const TempFolder state;
+    const std::string file = state.file("filter.txt");
+    std::ofstream(file) << "1 1\n1\n";
+    TmuxRun run(80, 25, {{"XDG_STATE_HOME", state.path().string()}}, filtresp_path(),
+                {"--loop", "--coefficients", file});
+    std::vector<Seen> passes;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Seen seen;
+        const auto form = settled(run, filter_typed);
+        ASSERT_TRUE(form) << "the filter never stood in the form";
+        seen.form = *form;
+        run.send_keys({"F10"});
+        const auto plot = settled(run, plot_shown);
+        ASSERT_TRUE(plot) << "F10 did not plot";
+        seen.plot = *plot;
+        run.send_keys({"F1", "Enter", "Enter"});
+        passes.push_back(seen);
+    }
+    EXPECT_EQ(passes[1].form, passes[0].form);
+    EXPECT_EQ(passes[1].plot, passes[0].plot);
+    ASSERT_TRUE(settled(run, filter_typed)) << "no third pass";
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    EXPECT_EQ(run.stty_after(), run.stty_before());
+    const std::string printed = read_file(run.folder().file("prn.pcl"));
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.substr(0, printed.size() / 2), printed.substr(printed.size() / 2)) << "one job a pass";
+}
+
 TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
     const TempFolder folder;
     const std::string bad = folder.file("bad.txt");
