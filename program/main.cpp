@@ -16,19 +16,6 @@ namespace {
 // did not do what it was started for.
 constexpr int graphics_failed_status = 1;
 
-// A field's text is its ten cells, ended early by a cell that holds code 0 (the form
-// leaves code 0 where Backspace erased).
-double field_value(const char (&str)[10]) {
-    char text[11];
-    int length = 0;
-    while (length < 10 && str[length] != 0) {
-        text[length] = str[length];
-        ++length;
-    }
-    text[length] = 0;
-    return pc::atof(text);
-}
-
 // The key wait on each plot screen: F1 prints, and then acts as the key that goes on.
 void plot_key_wait() {
     while (!kbhit()) {
@@ -54,7 +41,7 @@ int filtresp::main() {
 
     // The fields exist only as screen cells: through the numerator window, columns
     // 1..10 of row k + 1 hold A[k] and columns 21..30 hold B[k].
-    window(27, 8, 59, 18);
+    window(form_numerator_column, form_first_row, 59, 18);
     for (int loop = 0; loop <= 10; ++loop) {
         for (int loop1 = 1; loop1 <= 10; ++loop1) {
             gotoxy(loop1, loop + 1);

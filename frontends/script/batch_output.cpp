@@ -6,32 +6,19 @@
 
 #include "analysis/analysis.h"
 #include "platform/runtime.h"
+#include "program/plot/plot.h"
 #include "program/response/response.h"
+#include "program/textui/form.h"
 
 namespace frontends::script {
 namespace {
 
-// Where the form's fields stand on the screen: the program reads them through a
-// window at column 27, row 8, the numerator in its columns 1..10, the denominator in
-// 21..30, one row per coefficient.
-constexpr int numerator_column = 27;
-constexpr int denominator_column = 47;
-constexpr int first_row = 8;
-constexpr int field_cells = 10;
-
-double field_value(const vpc::TextScreen& form, int column, int row) {
-    char text[field_cells + 1] = {};
-    for (int i = 0; i < field_cells; ++i) {
-        const std::uint8_t ch = form.at(column + i, row).ch;
-        if (ch == 0) break;
-        text[i] = static_cast<char>(ch);
-    }
-    return pc::atof(text);
+// The form's cells read back as the program reads them (program/textui/form.h).
+double field_at(const vpc::TextScreen& form, int column, int row) {
+    char str[form_field_cells];
+    for (int i = 0; i < form_field_cells; ++i) str[i] = static_cast<char>(form.at(column + i, row).ch);
+    return field_value(str);
 }
-
-// The plots' rows, truncated toward zero into a 16-bit int as they draw them.
-int magnitude_row(double m) { return static_cast<std::int16_t>(300.0 - m * 200.0); }
-int phase_row(double p) { return static_cast<std::int16_t>(150.0 - (p * 150.0) / 1.5707963); }
 
 void append(std::string& out, double value) {
     if (std::isnan(value)) {
@@ -54,8 +41,8 @@ void append(std::string& out, int value) {
 FormCoefficients read_back(const vpc::TextScreen& form) {
     FormCoefficients coefficients;
     for (int k = 0; k <= 10; ++k) {
-        coefficients.A[k] = field_value(form, numerator_column, first_row + k);
-        coefficients.B[k] = field_value(form, denominator_column, first_row + k);
+        coefficients.A[k] = field_at(form, form_numerator_column, form_first_row + k);
+        coefficients.B[k] = field_at(form, form_denominator_column, form_first_row + k);
     }
     return coefficients;
 }

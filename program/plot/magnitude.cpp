@@ -5,11 +5,13 @@
 #include "program/plot/plot.h"
 #include "program/response/response.h"
 
-namespace {
-
 // Truncated toward zero, not rounded: a magnitude of 1.504 still lands on the top
 // edge. mag_of() keeps m at or below 160, so the row fits a 16-bit int.
-std::int16_t Y(double m) { return static_cast<std::int16_t>(300.0 - m * 200.0); }
+std::int16_t magnitude_row(double m) { return static_cast<std::int16_t>(300.0 - m * 200.0); }
+
+namespace {
+
+std::int16_t Y(double m) { return magnitude_row(m); }
 
 }  // namespace
 

@@ -4,11 +4,13 @@
 #include "program/plot/plot.h"
 #include "program/response/response.h"
 
-namespace {
-
 // 150 pixels per 1.5707963 rad, truncated toward zero. phase_of() returns either a
 // phase within +-pi/2 (rows 0..300) or its off-frame value for a column without one.
-std::int16_t Y(double p) { return static_cast<std::int16_t>(150.0 - (p * 150.0) / 1.5707963); }
+std::int16_t phase_row(double p) { return static_cast<std::int16_t>(150.0 - (p * 150.0) / 1.5707963); }
+
+namespace {
+
+std::int16_t Y(double p) { return phase_row(p); }
 
 }  // namespace
 

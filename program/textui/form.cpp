@@ -13,8 +13,8 @@ namespace {
 // Both windows run on to column 59 so that the cursor may stand at column 11, just past
 // a field, while a field is rewritten. The numerator window also reaches the
 // denominator field of its row (its columns 21-30), through which the read-back works.
-void numerator_window() { window(27, 8, 59, 18); }
-void denominator_window() { window(47, 8, 59, 18); }
+void numerator_window() { window(form_numerator_column, form_first_row, 59, 18); }
+void denominator_window() { window(form_denominator_column, form_first_row, 59, 18); }
 
 // The characters stay, only their colours change: the screen is the form's one store.
 void highlight_field() {
@@ -233,4 +233,15 @@ void coeff_box() {
             }
         }
     }
+}
+
+double field_value(const char (&str)[form_field_cells]) {
+    char text[form_field_cells + 1];
+    int length = 0;
+    while (length < form_field_cells && str[length] != 0) {
+        text[length] = str[length];
+        ++length;
+    }
+    text[length] = 0;
+    return pc::atof(text);
 }
