@@ -19,13 +19,14 @@ EM_JS(void, page_draw, (const void* rgba, int width, int height, int x, int y, i
     Module.page.draw(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height, x, y, w, h);
 });
 
-EM_JS(int, page_take_key, (char* buffer, int size), {
+// The next key press the page queued, its fields each in a buffer of their own; the
+// modifiers as bits: 1 Shift, 2 Ctrl, 4 Alt. 0 when none is queued.
+EM_JS(int, page_take_key, (char* key, int key_size, char* code, int code_size, int* modifiers), {
     const event = Module.page.takeKey();
     if (!event) return 0;
-    const separator = String.fromCharCode(31);
-    const text = event.key + separator + event.code + separator + (event.shift ? "s" : "") + (event.ctrl ? "c" : "") +
-                 (event.alt ? "a" : "");
-    stringToUTF8(text, buffer, size);
+    stringToUTF8(event.key, key, key_size);
+    stringToUTF8(event.code, code, code_size);
+    HEAP32[modifiers >> 2] = (event.shift ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.alt ? 4 : 0);
     return 1;
 });
 
@@ -91,19 +92,17 @@ std::uint32_t rgba_of(std::uint8_t colour) {
 }
 
 std::vector<std::uint8_t> next_page_key() {
-    char event[160];
-    if (page_take_key(event, sizeof event) == 0) return {};
-    const std::string_view text = event;
-    const std::size_t first = text.find('\x1f');
-    const std::size_t second = text.find('\x1f', first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) return {};
-    const std::string_view modifiers = text.substr(second + 1);
+    // A key's name is at most a few words ("ArrowDown", "Unidentified", one character).
+    char key_name[80];
+    char code[80];
+    int modifiers = 0;
+    if (page_take_key(key_name, sizeof key_name, code, sizeof code, &modifiers) == 0) return {};
     DomKey key;
-    key.key = text.substr(0, first);
-    key.code = text.substr(first + 1, second - first - 1);
-    key.shift = modifiers.find('s') != std::string_view::npos;
-    key.ctrl = modifiers.find('c') != std::string_view::npos;
-    key.alt = modifiers.find('a') != std::string_view::npos;
+    key.key = key_name;
+    key.code = code;
+    key.shift = (modifiers & 1) != 0;
+    key.ctrl = (modifiers & 2) != 0;
+    key.alt = (modifiers & 4) != 0;
     return pc_key_bytes(key);
 }
 
