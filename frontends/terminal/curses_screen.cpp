@@ -163,7 +163,7 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
 
 // ncurses draws next, and must not trust its picture of a screen CellWriter wrote: it
 // redraws everything, from the terminal's own colours.
-void CursesScreen::hand_back() {
+void CursesScreen::yield_to_ncurses() {
     if (!text_written_) return;
     text_written_ = false;
     host::write_all(fileno(output_), writer_->normal());
@@ -171,13 +171,13 @@ void CursesScreen::hand_back() {
 }
 
 CursesScreen::~CursesScreen() {
-    end();
+    release();
     delscreen(screen_);
     fclose(output_);
     fclose(input_);
 }
 
-void CursesScreen::end() noexcept {
+void CursesScreen::release() noexcept {
     if (ended_) return;
     ended_ = true;
     if (text_written_) host::write_all(fileno(output_), writer_->normal());
@@ -256,7 +256,7 @@ void CursesScreen::show_text(const vpc::TextScreen& text) {
     if (own_text_) {
         std::string out;
         if (redraw) {
-            hand_back();
+            yield_to_ncurses();
             writer_->forget();
             out = writer_->erase_all();
         }
@@ -300,7 +300,7 @@ void CursesScreen::show_text(const vpc::TextScreen& text) {
 
 void CursesScreen::show_too_small() {
     if (shown_ == Shown::message) return;
-    hand_back();
+    yield_to_ncurses();
     werase(stdscr);
     const std::string message = "filtresp needs a terminal of at least " + std::to_string(vpc::text_columns) +
                                 " x " + std::to_string(vpc::text_rows) + " characters; this one has " +
@@ -317,7 +317,7 @@ void CursesScreen::show_too_small() {
 }
 
 void CursesScreen::show_symbols(const pictures::SymbolPicture& art) {
-    hand_back();
+    yield_to_ncurses();
     werase(stdscr);
     for (int row = 0; row < art.rows && row < rows_; ++row)
         for (int column = 0; column < art.columns && column < columns_; ++column) {
@@ -330,7 +330,7 @@ void CursesScreen::show_symbols(const pictures::SymbolPicture& art) {
 }
 
 void CursesScreen::show_blank() {
-    hand_back();
+    yield_to_ncurses();
     werase(stdscr);
     set_cursor(vpc::CursorShape::hidden);
     wrefresh(stdscr);
@@ -346,7 +346,7 @@ void CursesScreen::show_note(int row, const std::string& text) {
                         writer_->line(row, text.substr(0, static_cast<std::size_t>(columns_))));
         return;
     }
-    hand_back();
+    yield_to_ncurses();
     int cursor_row = 0;
     int cursor_column = 0;
     getyx(stdscr, cursor_row, cursor_column);

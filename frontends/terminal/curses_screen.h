@@ -25,7 +25,7 @@ public:
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
 
-    void end() noexcept;  // hands the terminal back; later calls do nothing
+    void release() noexcept;  // gives the terminal back; later calls do nothing
 
     void set_size(int columns, int rows);  // what the terminal now has; redraws later
     int columns() const noexcept { return columns_; }
@@ -55,7 +55,7 @@ public:
 
 private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
-    void hand_back();
+    void yield_to_ncurses();
     void show_too_small();
     void set_cursor(vpc::CursorShape shape);
     void send_cursor_style(int style);

@@ -242,8 +242,8 @@ void TerminalFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
 }
 
 void TerminalFrontend::release(const vpc::RunEnd& end) noexcept {
-    screen_.end();
-    session_.restore();
+    screen_.release();
+    session_.release();
     vpc::report_run_end("filtresp", end);
 }
 

@@ -224,7 +224,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
 }
 
 TerminalSession::~TerminalSession() {
-    restore();
+    release();
     std::set_terminate(previous_terminate_);
     for (const PreviousAction& previous : previous_actions_)
         if (previous.signal_number != 0) sigaction(previous.signal_number, &previous.action, nullptr);
@@ -250,7 +250,7 @@ bool TerminalSession::take_resize() const noexcept {
     return true;
 }
 
-void TerminalSession::restore() noexcept { restore_saved(); }
+void TerminalSession::release() noexcept { restore_saved(); }
 
 void TerminalSession::end_by_signal(int signal_number) noexcept {
     restore_saved();

@@ -27,7 +27,7 @@ public:
     int terminating_signal() const noexcept;
     bool take_resize() const noexcept;  // the window changed size since the last call
 
-    void restore() noexcept;  // the terminal as it was found; later calls do nothing
+    void release() noexcept;  // the terminal as it was found; later calls do nothing
 
     // Restores, then ends the process by the signal with its default action, so the exit
     // status tells the parent what happened.

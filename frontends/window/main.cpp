@@ -48,7 +48,7 @@ int main(int argc, char** argv, char** envp) {
         vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
         end = machine.end_run(filtresp::main());
-        window.close();  // the window goes, then what was wrong is said
+        window.release();  // the window goes, then what was wrong is said
     } catch (const std::exception& error) {
         return refuse(error.what());
     }

@@ -99,7 +99,7 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
     redraw();
 }
 
-WindowFrontend::~WindowFrontend() { close(); }
+WindowFrontend::~WindowFrontend() { release(); }
 
 // Once the first screen is up, not before: opening the audio device takes longer than
 // drawing the form.
@@ -432,7 +432,7 @@ void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
     title_reset_ms_ = now_ms() + printout_note_ms;
 }
 
-void WindowFrontend::close() noexcept {
+void WindowFrontend::release() noexcept {
     if (closed_) return;
     closed_ = true;
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
@@ -445,7 +445,7 @@ void WindowFrontend::close() noexcept {
 }
 
 void WindowFrontend::release(const vpc::RunEnd& end) noexcept {
-    close();
+    release();
     vpc::report_run_end("filtresp-window", end);
 }
 

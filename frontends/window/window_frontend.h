@@ -40,9 +40,9 @@ public:
     // Where each printout went is in the window's title for a few seconds.
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
-    // Closes the window and the audio device, then says on stderr which printouts did
-    // not arrive, if any; once, whichever way the program ends.
-    void close() noexcept;
+    // Gives the window back: closes it and the audio device; once, whichever way the
+    // program ends (release(end) then reports).
+    void release() noexcept;
 
     // For tests and benchmarks: the output's pixel size and where the picture stands.
     vpc::PixelSize output_size() const noexcept { return scaler_.output(); }
