@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printer_device.h"
+#include "platform/printer_jobs.h"
 
 namespace vpc::internal {
 
