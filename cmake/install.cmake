@@ -28,23 +28,28 @@ endforeach()
 add_custom_target(filtresp_man_pages ALL DEPENDS ${man_outputs})
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The icon is the program's own magnitude plot of a resonator, cut to the frame.
+# The icon is the program's own magnitude plot of a resonator, cut to the frame, drawn with
+# ImageMagick where it is installed (make test installs it; make run does not need it).
 if(TARGET filtresp-window)
-  find_program(FILTRESP_CONVERT convert REQUIRED)
-  set(icon_dir ${PROJECT_BINARY_DIR}/icon)
-  add_custom_command(OUTPUT ${icon_dir}/filtresp.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-    # Its --again state stays in the build, not in the home of whoever builds.
-    COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} -E env XDG_STATE_HOME=${icon_dir}/state
-            $<TARGET_FILE:filtresp-script>
-            --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots
-    COMMAND ${FILTRESP_CONVERT} ${icon_dir}/plots/magnitude.png -crop 401x301+119+69 +repage
-            -morphology Dilate Square:1 -background black -gravity center -extent 401x401
-            -filter box -resize 256x256 ${icon_dir}/filtresp.png
-    DEPENDS filtresp-script filtresp_graphics_driver_file ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt
-    COMMENT "Drawing the icon")
-  add_custom_target(filtresp_icon ALL DEPENDS ${icon_dir}/filtresp.png)
   install(TARGETS filtresp-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/filtresp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${icon_dir}/filtresp.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+  find_program(FILTRESP_CONVERT convert)
+  if(NOT FILTRESP_CONVERT)
+    message(STATUS "No desktop icon: ImageMagick's convert is not installed")
+  else()
+    set(icon_dir ${PROJECT_BINARY_DIR}/icon)
+    add_custom_command(OUTPUT ${icon_dir}/filtresp.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+      # Its --again state stays in the build, not in the home of whoever builds.
+      COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} -E env XDG_STATE_HOME=${icon_dir}/state
+              $<TARGET_FILE:filtresp-script>
+              --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots
+      COMMAND ${FILTRESP_CONVERT} ${icon_dir}/plots/magnitude.png -crop 401x301+119+69 +repage
+              -morphology Dilate Square:1 -background black -gravity center -extent 401x401
+              -filter box -resize 256x256 ${icon_dir}/filtresp.png
+      DEPENDS filtresp-script filtresp_graphics_driver_file ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt
+      COMMENT "Drawing the icon")
+    add_custom_target(filtresp_icon ALL DEPENDS ${icon_dir}/filtresp.png)
+    install(FILES ${icon_dir}/filtresp.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+  endif()
 endif()
