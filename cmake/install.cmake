@@ -1,7 +1,7 @@
 # What `make install` (cmake --install) and the Debian package put where: the executables,
 # the graphics driver file in the data folder the programs look in after the current
-# one, a man page for each executable, the licence; for the window front end a desktop
-# entry and an icon drawn by the program itself.
+# one, a man page for each executable, the licence, the README with docs/ and examples/;
+# for the window front end a desktop entry and an icon drawn by the program itself.
 set(filtresp_data_dir ${CMAKE_INSTALL_DATADIR}/filtresp)
 set(filtresp_man_dir ${PROJECT_BINARY_DIR}/man)
 
@@ -9,6 +9,12 @@ install(TARGETS filtresp filtresp-script filtresp-printout RUNTIME DESTINATION $
 install(FILES ${PROJECT_SOURCE_DIR}/platform/EGAVGA.BGI DESTINATION ${filtresp_data_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README and its pages beside the licence, where Debian keeps a package's documents
+# (the man pages point there), with the example coefficient files the README uses.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "man" EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Man pages, with the version filled in and compressed as Debian keeps them.
 find_program(FILTRESP_GZIP gzip REQUIRED)

@@ -148,6 +148,46 @@ TEST(Batch, ExtraColumnsAgreeWithNumpy) {
     }
 }
 
+// The coefficient files shipped in examples/ are the filters their comments name: each
+// runs to both plots, and its magnitude in dB has the shape its design promises.
+TEST(Batch, TheExamplesAreTheFiltersTheySay) {
+    struct Case {
+        const char* file;
+        int column;  // f/fN = column / 400
+        double at_least_db, at_most_db;
+    };
+    const Case cases[] = {
+        {"butterworth.txt", 100, -3.1, -2.9},  // -3 dB at a quarter of fN
+        {"butterworth.txt", 200, -100, -30},   // 4th order: 24 dB an octave
+        {"elliptic.txt", 40, -1.01, 0.01},     // within 1 dB of ripple in the pass band
+        {"elliptic.txt", 120, -1.01, 0.01},    // up to f/fN = 0.3
+        {"elliptic.txt", 200, -1000, -39.9},   // 40 dB down in the stop band
+        {"elliptic.txt", 399, -1000, -39.9},  {"notch.txt", 100, -1000, -40},  // the notch itself
+        {"notch.txt", 200, -0.1, 0.01},                                        // and nothing beside it
+        {"comb.txt", 50, -1000, -40},                                          // notches at 1/8, 3/8 ...
+        {"comb.txt", 100, -0.01, 0.01},                                        // peaks between them
+        {"resonator.txt", 121, 1.2, 1.3},                                      // the peak, near f/fN = 0.3
+        {"resonator.txt", 20, -1000, -10},                                     // and little below it
+    };
+    std::map<std::string, std::vector<std::vector<std::string>>> csv_of;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at column " + std::to_string(c.column));
+        if (!csv_of.count(c.file)) {
+            const BatchRun r =
+                batch({"--coefficients", std::string(FILTRESP_EXAMPLES) + "/" + c.file, "--out", "out"});
+            ASSERT_EQ(r.run.exit_status, 0) << r.run.summary();
+            ASSERT_EQ(r.files.size(), std::size(outputs));
+            csv_of[c.file] = cells_of(r.files.at("response.csv"));
+        }
+        const auto& rows = csv_of[c.file];
+        ASSERT_GT(rows.size(), static_cast<std::size_t>(c.column));
+        ASSERT_EQ(rows[0][6], "magnitude_db");
+        const double db = std::strtod(rows[c.column][6].c_str(), nullptr);
+        EXPECT_GE(db, c.at_least_db);
+        EXPECT_LE(db, c.at_most_db);
+    }
+}
+
 TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
     const TempDir dir;
     const BatchRun r = batch({"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", "out"});

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_folder.h"
 
@@ -63,10 +64,11 @@ protected:
 };
 
 TEST_F(Install, EveryFileWhereItBelongs) {
-    for (const char* file : {"bin/filtresp", "bin/filtresp-script", "bin/filtresp-printout",
-                             "share/filtresp/EGAVGA.BGI", "share/man/man1/filtresp-printout.1.gz",
-                             "share/man/man1/filtresp.1.gz", "share/man/man1/filtresp-script.1.gz",
-                             "share/doc/filtresp/copyright", "share/doc/filtresp/LICENSE"}) {
+    for (const char* file :
+         {"bin/filtresp", "bin/filtresp-script", "bin/filtresp-printout", "share/filtresp/EGAVGA.BGI",
+          "share/man/man1/filtresp-printout.1.gz", "share/man/man1/filtresp.1.gz",
+          "share/man/man1/filtresp-script.1.gz", "share/doc/filtresp/copyright", "share/doc/filtresp/LICENSE",
+          "share/doc/filtresp/README.md", "share/doc/filtresp/examples/comb.txt"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(usr() / file));
     }
@@ -81,6 +83,30 @@ TEST_F(Install, EveryFileWhereItBelongs) {
     const Command copyright =
         shell("grep -c 'License: MIT' " + quoted(usr() / "share/doc/filtresp/copyright"));
     EXPECT_EQ(copyright.output, "2\n");
+}
+
+// The README and its pages are read where the package puts them: every link between
+// them, and every picture, must be there too.
+TEST_F(Install, TheDocumentsLinksAndPicturesAreInstalled) {
+    const fs::path doc = usr() / "share/doc/filtresp";
+    std::vector<fs::path> pages = {doc / "README.md"};
+    for (const auto& entry : fs::directory_iterator(doc / "docs"))
+        if (entry.path().extension() == ".md") pages.push_back(entry.path());
+    ASSERT_GE(pages.size(), 7u);
+    EXPECT_FALSE(fs::exists(doc / "docs" / "man"));
+    for (const fs::path& page : pages) {
+        std::ifstream in(page);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+            const std::size_t end = text.find(')', at);
+            ASSERT_NE(end, std::string::npos);
+            std::string target = text.substr(at + 2, end - at - 2);
+            target = target.substr(0, target.find('#'));
+            if (target.empty() || target.find("://") != std::string::npos) continue;
+            SCOPED_TRACE(page.filename().string() + " links to " + target);
+            EXPECT_TRUE(fs::exists(page.parent_path() / target));
+        }
+    }
 }
 
 TEST_F(Install, RunsFromAnyFolderWithTheInstalledDriverFile) {
