@@ -2,6 +2,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "frontends/common/build_info.h"
 #include "frontends/printout/page_view.h"
+#include "frontends/printout/pager.h"
 #include "frontends/printout/viewer.h"
 #include "frontends/tty/image_kind.h"
 #include "frontends/tty/key_decoder.h"
@@ -31,10 +33,12 @@ constexpr const char* help =
     "Shows the pages of a printout file (the LaserJet jobs filtresp's F1 sends,\n"
     "prn.pcl by default; - is standard input) in this terminal as filtresp shows\n"
     "pictures: a sixel or kitty image where the terminal has one, symbol art\n"
-    "elsewhere (FILTRESP_IMAGE chooses: auto, sixel, kitty or symbols).\n"
+    "elsewhere (FILTRESP_IMAGE chooses: auto, sixel, kitty or symbols), a page at a\n"
+    "time: a key shows the next, q or Escape ends. Into a file or a pipe, every page.\n"
     "\n"
     "Options:\n"
     "  --png DIR   write each page as DIR/printout-N.png, N after those there\n"
+    "              (DIR is made when missing)\n"
     "  --pdf FILE  write the pages as one PDF, a US Letter page each\n"
     "  --help      this text\n"
     "  --version   the version and the commit it was built from\n"
@@ -123,6 +127,47 @@ Terminal terminal_of(const vpc::Environment& environment, frontends::tty::ImageS
     return terminal;
 }
 
+// A person at a terminal gets a page at a time; output into a file or a pipe, or input
+// from standard input (no keys to read), gets every page one below the other.
+bool paging(const std::string& input) {
+    return input != "-" && ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+}
+
+// Each page on a cleared screen with its line below it, a key between pages. Returns 0
+// at the end or after q, the signal that ended it (the terminal's modes restored), or -1
+// when standard output cannot be written.
+int show_paged(const printing::Rendered& rendered, const Terminal& terminal) {
+    const std::size_t pages = rendered.pages.size();
+    for (std::size_t i = 0; i < pages; ++i) {
+        const int dpi = rendered.pages[i].bitmap.dpi;
+        // kitty keeps images through a cleared screen unless told to drop them.
+        std::string out = terminal.kind == frontends::tty::ImageKind::kitty ? "\x1b_Ga=d\x1b\\" : "";
+        out += "\x1b[H\x1b[2J" + page_bytes(rendered.pages[i].bitmap, terminal, static_cast<int>(i) + 1);
+        const bool last = i + 1 == pages;
+        out += page_line(i + 1, pages, dpi, terminal.kind, last);
+        if (last) out += "\n";
+        if (!host::write_all(STDOUT_FILENO, out)) return -1;
+        if (last) break;
+        KeyWait::Result answer;
+        {
+            KeyWait keys(STDIN_FILENO);
+            answer = keys.wait();
+        }
+        if (answer.key == PageKey::next) continue;
+        const std::string end = "\r\x1b[K" + page_line(i + 1, pages, dpi, terminal.kind, true) + "\n";
+        if (!host::write_all(STDOUT_FILENO, end)) return -1;
+        return answer.signal;
+    }
+    return 0;
+}
+
+// Ends the viewer by the signal that ended its wait, as an interrupted program ends.
+int end_by(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
+}
+
 }  // namespace
 
 int run_viewer(int argc, char** argv, char** envp) {
@@ -154,11 +199,6 @@ int run_viewer(int argc, char** argv, char** envp) {
     const vpc::Environment environment = vpc::environment_of(envp);
     const auto image = frontends::tty::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
-    if (line.png_dir) {
-        std::error_code failure;
-        if (!std::filesystem::is_directory(*line.png_dir, failure))
-            return refuse("--png " + *line.png_dir + ": no such folder");
-    }
 
     const auto bytes = read_input(line.input);
     if (!bytes) return unreadable("cannot read " + line.input);
@@ -177,6 +217,11 @@ int run_viewer(int argc, char** argv, char** envp) {
         // another program is passed over.
         host::ignore_write_signals();
         if (line.png_dir) {
+            // Made when missing, as filtresp-script makes its --out folder.
+            std::error_code failure;
+            std::filesystem::create_directories(*line.png_dir, failure);
+            if (failure)
+                return unreadable("cannot make the folder " + *line.png_dir + ": " + failure.message());
             printing::NumberedPages numbered(*line.png_dir);
             if (const std::string reason = numbered.scan(); !reason.empty()) return unreadable(reason);
             for (const auto& page : rendered.pages) {
@@ -197,6 +242,12 @@ int run_viewer(int argc, char** argv, char** envp) {
                 !written)
                 return unreadable(written.reason);
         }
+    } else if (paging(line.input)) {
+        const Terminal terminal = terminal_of(environment, *image.setting);
+        if (const int ending = show_paged(rendered, terminal); ending < 0)
+            return unreadable("cannot write to standard output");
+        else if (ending > 0)
+            return end_by(ending);
     } else {
         const Terminal terminal = terminal_of(environment, *image.setting);
         for (std::size_t i = 0; i < rendered.pages.size(); ++i) {

@@ -87,8 +87,8 @@ TEST_F(Viewer, CommandLineOutcomes) {
         {"unknown option", "--bogus prn.pcl", "", 2, "",
          "filtresp-printout: unknown argument '--bogus' (filtresp-printout --help lists the options)\n"},
         {"--png without its folder", "prn.pcl --png", "", 2, "", "--png needs a value ("},
-        {"--png into a missing folder", "--png nowhere prn.pcl", "", 2, "",
-         "--png nowhere: no such folder ("},
+        {"--png into a folder that cannot be made", "--png junk.pcl/pages text.pcl", "", 1, "",
+         "filtresp-printout: cannot make the folder junk.pcl/pages: "},
         {"a wrong image setting", "prn.pcl", "FILTRESP_IMAGE=pictures", 2, "", "FILTRESP_IMAGE"},
         {"a file that is not there", "missing.pcl", "", 1, "",
          "filtresp-printout: cannot read missing.pcl\n"},
@@ -145,6 +145,12 @@ TEST_F(Viewer, WritesThePagesAsPngFilesAndOnePdf) {
                              (folder_.path() / "info").string() + "'";
     ASSERT_EQ(std::system(info.c_str()), 0);
     EXPECT_NE(read_whole(folder_.path() / "info").find("Pages:           2\n"), std::string::npos);
+
+    // A folder that is not there yet is made, as filtresp-script makes its --out.
+    const ViewerRun made = view("--png new/pages prn.pcl");
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* page : {"new/pages/printout-1.png", "new/pages/printout-2.png"})
+        EXPECT_TRUE(frontends::script::read_png(folder_.path() / page)) << page;
 }
 
 // A file the viewer cannot write whole leaves what was there: the size limit of ulimit -f

@@ -1,0 +1,114 @@
+#include "frontends/printout/pager.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "frontends/tty/key_decoder.h"
+#include "host/clock.h"
+
+namespace frontends::printout {
+
+PageKey page_key(const std::vector<int>& keys) {
+    if (keys.empty()) return PageKey::none;
+    // A 0 starts a function or cursor key: one key, the next page.
+    if (keys.front() == 'q' || keys.front() == 'Q' || keys.front() == 27) return PageKey::quit;
+    if (keys.front() == 3) return PageKey::interrupt;
+    return PageKey::next;
+}
+
+std::string page_line(std::size_t page, std::size_t pages, int dpi, frontends::tty::ImageKind kind,
+                      bool last) {
+    std::string line = "page " + std::to_string(page) + " of " + std::to_string(pages) + " (" +
+                       std::to_string(dpi) + " dpi)";
+    if (!last) return line + ": a key for the next, q or Escape ends";
+    if (kind == frontends::tty::ImageKind::symbols)
+        line += "; symbol art: --png DIR or --pdf FILE gives a sharp page";
+    return line;
+}
+
+namespace {
+
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    return set;
+}
+
+}  // namespace
+
+KeyWait::KeyWait(int in_fd) : in_fd_(in_fd) {
+    termios modes{};
+    if (::tcgetattr(in_fd_, &modes) != 0) return;
+    saved_modes_.assign(reinterpret_cast<unsigned char*>(&modes),
+                        reinterpret_cast<unsigned char*>(&modes) + sizeof modes);
+    const sigset_t held = ending_signals();
+    sigset_t before;
+    if (::sigprocmask(SIG_BLOCK, &held, &before) != 0) return;
+    saved_mask_.assign(reinterpret_cast<unsigned char*>(&before),
+                       reinterpret_cast<unsigned char*>(&before) + sizeof before);
+    signal_fd_ = ::signalfd(-1, &held, SFD_CLOEXEC);
+    // Keys one by one, unseen, Ctrl-C a byte: the page stays as it is drawn. Output keeps
+    // its processing, so a newline still returns the carriage.
+    termios raw = modes;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ready_ = signal_fd_ >= 0 && ::tcsetattr(in_fd_, TCSANOW, &raw) == 0;
+}
+
+KeyWait::~KeyWait() {
+    if (saved_modes_.size() == sizeof(termios)) {
+        termios modes{};
+        std::memcpy(&modes, saved_modes_.data(), sizeof modes);
+        ::tcsetattr(in_fd_, TCSANOW, &modes);
+    }
+    if (signal_fd_ >= 0) ::close(signal_fd_);
+    // Signals that came meanwhile stay pending and are delivered as the mask goes back;
+    // wait() reads the ones that ended it, which the caller raises itself.
+    if (saved_mask_.size() == sizeof(sigset_t)) {
+        sigset_t before;
+        std::memcpy(&before, saved_mask_.data(), sizeof before);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+}
+
+KeyWait::Result KeyWait::wait() {
+    if (!ready_) return {};
+    frontends::tty::KeyDecoder decoder;
+    std::int64_t last_ms = host::now_ms();
+    for (;;) {
+        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, decoder.wait_limit_ms());
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return {};
+        if (fds[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                return {PageKey::interrupt, static_cast<int>(info.ssi_signo)};
+        }
+        char bytes[256];
+        ssize_t got = 0;
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            got = ::read(in_fd_, bytes, sizeof bytes);
+            if (got < 0 && errno == EINTR) continue;
+            // The terminal went away: nobody is left to page on.
+            if (got <= 0) return {};
+        }
+        const std::int64_t now_ms = host::now_ms();
+        const PageKey key = page_key(decoder.feed(std::string_view(bytes, static_cast<std::size_t>(got)),
+                                                  static_cast<int>(now_ms - last_ms)));
+        last_ms = now_ms;
+        if (key == PageKey::interrupt) return {key, SIGINT};
+        if (key != PageKey::none) return {key, 0};
+    }
+}
+
+}  // namespace frontends::printout
