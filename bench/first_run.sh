@@ -6,12 +6,15 @@
 #   from this machine, so nothing is installed or changed), and
 #   seconds from `git clone` of this tree to the form drawn in tmux, with 2 cores and
 #   with all of them (the packages already installed: fetching them is the network's time).
-#   bench/first_run.sh [--no-baseline]   (--no-baseline skips the slow whole builds)
+#   bench/first_run.sh [--no-baseline | --packages-only]
+#   (--no-baseline skips the slow whole builds, --packages-only every build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 baseline=yes
+builds=yes
 [ "${1:-}" = "--no-baseline" ] && baseline=no
+[ "${1:-}" = "--packages-only" ] && builds=no
 work=$(mktemp -d)
 socket="filtresp-first-run-$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -95,6 +98,7 @@ to_form() {
     echo "$start $end" | awk '{ printf "%.0f s", $2 - $1 }'
 }
 
+[ "$builds" = yes ] || exit 0
 echo "== a fresh clone to the form ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
 for cores in 2 "$(nproc)"; do
     line="$cores cores: make run $(to_form "$cores" "make run")"
