@@ -1,10 +1,10 @@
 #include "platform/printer_device.h"
 
-#include <csignal>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "host/whole_file.h"
 #include "platform/internal/whole_append.h"
 
 namespace vpc {
@@ -72,15 +72,13 @@ std::string PrintLog::undelivered_line() const {
     return line;
 }
 
-// A printer that goes away (a closed pipe) must cost its bytes, not the machine: with
-// SIGPIPE ignored, the write fails with EPIPE and the job is kept.
+// A printer that goes away (a closed pipe) or a printer file at the size limit must cost
+// its job, not the machine: with SIGPIPE and SIGXFSZ ignored, the write fails with EPIPE
+// or EFBIG and the job is kept.
 PrinterPort::PrinterPort(std::unique_ptr<PrinterDestination> destination, std::string keep_path,
                          Listener listener)
     : destination_(std::move(destination)), listener_(std::move(listener)), keep_path_(std::move(keep_path)) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
+    host::ignore_write_signals();
 }
 
 PrinterPort::~PrinterPort() { flush(); }

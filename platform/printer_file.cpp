@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,17 @@ std::string open_failure(const std::string& path, int error, bool follow_links) 
     return "cannot open " + path + ": " + system_reason(error);
 }
 
+// Another run appending to the same file (two programs sharing prn.pcl or the keep
+// file) holds the lock for its job; waiting for it is bounded like any other wait.
+bool lock_for_job(int fd, std::int64_t deadline_ms) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;  // a file system without locks
+        if (now_ms() >= deadline_ms) return false;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
 }  // namespace
 
 Delivery append_whole(const std::string& path, std::string_view job, const AppendOptions& options,
@@ -46,15 +58,26 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
     const int fd = open_for_append(path, options.follow_links);
     if (fd < 0) return {false, open_failure(path, errno, options.follow_links)};
 
-    struct stat before {};
-    const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     std::string_view rest = job;
     std::string failure;
     std::int64_t deadline = now_ms() + options.stall_timeout_ms;
-    while (!rest.empty()) {
+    if (regular && !lock_for_job(fd, deadline))
+        failure =
+            "another program held " + path + " for " + std::to_string(options.stall_timeout_ms / 1000) + " s";
+    // Where this job's bytes begin and end, as the writes found the file's end: a size
+    // taken before them would miss what another program appended in between.
+    off_t job_start = -1;
+    off_t job_end = -1;
+    while (failure.empty() && !rest.empty()) {
         const ssize_t written = ::write(fd, rest.data(), rest.size());
         ++system_writes;
         if (written > 0) {
+            if (regular) {
+                job_end = ::lseek(fd, 0, SEEK_CUR);
+                if (job_start < 0) job_start = job_end - written;
+            }
             rest.remove_prefix(static_cast<std::size_t>(written));
             deadline = now_ms() + options.stall_timeout_ms;
             continue;
@@ -73,14 +96,22 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
     }
     if (!failure.empty()) {
         const std::size_t taken = job.size() - rest.size();
-        if (regular) {
-            while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
+        // Cut back only while the job is still the file's end: a program that appends
+        // without the lock (cat >> prn.pcl) keeps what it wrote after the job's bytes.
+        struct stat now {};
+        const bool job_is_last =
+            regular && job_start >= 0 && ::fstat(fd, &now) == 0 && now.st_size == job_end;
+        if (job_is_last) {
+            while (::ftruncate(fd, job_start) != 0 && errno == EINTR) {
             }
         } else if (taken > 0) {
             failure += " after " + std::to_string(taken) + " of " + std::to_string(job.size()) + " bytes";
         }
     }
-    ::close(fd);
+    // A deferred write error (a network or FUSE file system) only shows at close: the
+    // job may be in the file or not, so it counts as not delivered and is kept.
+    if (::close(fd) != 0 && errno != EINTR && failure.empty())
+        failure = "cannot write " + path + ": " + system_reason(errno);
     return {failure.empty(), failure};
 }
 

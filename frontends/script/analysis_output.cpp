@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "host/whole_file.h"
+
 namespace frontends::script {
 namespace {
 
@@ -26,13 +28,6 @@ bool real_number(const std::string& text, double& value) {
     return ec == std::errc{} && ptr == end && !text.empty();
 }
 
-bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 // gnuplot plots.gp in dir, its chatter kept in a log beside; the first line of the log
 // on failure.
 std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir) {
@@ -41,7 +36,9 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
     const pid_t child = fork();
     if (child < 0) return "cannot start gnuplot";
     if (child == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // A new file: a link planted at the name is removed, never written through.
+        unlink(log.c_str());
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (fd < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(null, 0);
@@ -125,9 +122,15 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis:
         {"impulse.csv", analysis::impulse_csv(report)},
         {"plots.gp", analysis::gnuplot_script(report)},
     };
-    for (const auto& [name, bytes] : files)
-        if (!write_bytes(dir / name, bytes) && written.failure.empty())
-            written.failure = "cannot write " + (dir / name).string();
+    // Each whole, never through a link planted at its name; one that fails takes an
+    // earlier run's file of that name with it.
+    for (const auto& [name, bytes] : files) {
+        host::FileWrite file = host::replace_file(dir / name, bytes);
+        if (file) continue;
+        std::error_code ignored;
+        std::filesystem::remove(dir / name, ignored);
+        if (written.failure.empty()) written.failure = std::move(file.reason);
+    }
     if (!request.quiet) std::fwrite(summary.data(), 1, summary.size(), stdout);
     if (request.plots && written.failure.empty()) {
         if (!gnuplot)

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "frontends/script/png_image.h"
+#include "host/whole_file.h"
 #include "printing/paper/printout.h"
 #include "printing/writers/page_files.h"
 
@@ -37,21 +38,15 @@ std::string row_text(const vpc::TextScreen& screen, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
-}
-
 }  // namespace
 
 BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
-                             std::filesystem::path printer_file, AnalysisRequest analysis,
-                             std::optional<std::filesystem::path> gnuplot)
+                             std::filesystem::path printer_file, std::filesystem::path keep_file,
+                             AnalysisRequest analysis, std::optional<std::filesystem::path> gnuplot)
     : type_ahead_(std::move(type_ahead)),
       out_dir_(std::move(out_dir)),
       printer_file_(std::move(printer_file)),
+      keep_file_(std::move(keep_file)),
       analysis_(analysis),
       gnuplot_(std::move(gnuplot)) {}
 
@@ -78,7 +73,10 @@ bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/
             const auto size = std::filesystem::file_size(printer_file_, ec);
             magnitude_printout_bytes_ = ec ? 0 : size;
         }
-        if (!write_png(out_dir_ / name, *graphics_)) fail("cannot write " + (out_dir_ / name).string());
+        if (const std::optional<std::string> png = png_of(*graphics_))
+            put(name, *png);
+        else
+            fail(std::string("the plot cannot be saved as ") + name + ": it is no 16-colour screen");
         hand(keys, Key{0, f1_scan_code});
         return true;
     }
@@ -112,8 +110,31 @@ void BatchFrontend::release(const vpc::RunEnd& end) noexcept {
 
 // The batch says one thing, what went wrong; its printouts are files in its own folder.
 void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
+    remove_scratch_files();
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     std::exit(batch_failed_status);
+}
+
+// A printout the output folder did not take (a full disk) would leave the printer file
+// short or empty, and its split would be blamed for it.
+void BatchFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
+    if (!outcome.delivered) fail("the printout was not written: " + outcome.reason);
+}
+
+void BatchFrontend::remove_scratch_files() noexcept {
+    std::error_code ignored;
+    std::filesystem::remove(printer_file_, ignored);
+    if (std::filesystem::file_size(keep_file_, ignored) == 0) std::filesystem::remove(keep_file_, ignored);
+}
+
+// Each output whole or not at all: a file that could not be written takes an earlier
+// run's file of its name with it, which would otherwise pass for this run's.
+void BatchFrontend::put(const std::string& name, std::string_view bytes) {
+    const host::FileWrite written = host::replace_file(out_dir_ / name, bytes);
+    if (written) return;
+    std::error_code ignored;
+    std::filesystem::remove(out_dir_ / name, ignored);
+    fail(written.reason);
 }
 
 void BatchFrontend::fail(const std::string& message) noexcept {
@@ -133,19 +154,21 @@ void BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) {
     const std::optional<std::string> pdf = printing::pages_pdf({&page});
     const std::optional<std::string> png = printing::page_png(page);
     for (const auto& [extension, bytes] : {std::pair{".pdf", &pdf}, std::pair{".png", &png}}) {
-        const std::filesystem::path path = out_dir_ / (stem + extension);
-        if (!*bytes || !write_bytes(path, **bytes)) fail("cannot write " + path.string());
+        if (*bytes)
+            put(stem + extension, **bytes);
+        else
+            fail(stem + extension + " cannot be made: " +
+                 (std::string_view(extension) == ".pdf" ? "cairo" : "libpng") + " refused the page");
     }
 }
 
 int BatchFrontend::finish(int status) noexcept {
     try {
         if (failure_.empty() && plots_seen_ < 2) fail("the program ended before its plots");
-        std::error_code ignored;
         std::string printed;
         if (std::ifstream in(printer_file_, std::ios::binary); in)
             printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        std::filesystem::remove(printer_file_, ignored);
+        remove_scratch_files();
         if (failure_.empty()) {
             const std::size_t split = std::min<std::size_t>(magnitude_printout_bytes_, printed.size());
             const std::string_view all(printed);
@@ -154,14 +177,12 @@ int BatchFrontend::finish(int status) noexcept {
                 {"printout-phase.pcl", all.substr(split)},
             };
             for (const auto& [name, bytes] : outputs) {
-                if (!write_bytes(out_dir_ / name, bytes)) fail("cannot write " + (out_dir_ / name).string());
+                put(name, bytes);
                 write_pages(std::filesystem::path(name).stem().string(), bytes);
             }
             // form_at_f10_ is there: the plots came after an F10.
             const FormCoefficients coefficients = read_back(*form_at_f10_);
-            const std::string csv = response_csv(coefficients);
-            if (!write_bytes(out_dir_ / "response.csv", csv))
-                fail("cannot write " + (out_dir_ / "response.csv").string());
+            put("response.csv", response_csv(coefficients));
             const analysis::Filter filter{{coefficients.A, coefficients.A + 11},
                                           {coefficients.B, coefficients.B + 11}};
             const AnalysisWritten written = write_analysis(out_dir_, filter, analysis_, gnuplot_);
@@ -172,6 +193,7 @@ int BatchFrontend::finish(int status) noexcept {
     } catch (const std::exception& e) {
         fail(e.what());
     }
+    remove_scratch_files();
     if (failure_.empty()) return status;
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     return status != 0 ? status : batch_failed_status;

@@ -23,11 +23,12 @@ inline constexpr int batch_failed_status = 4;
 class BatchFrontend final : public vpc::Frontend {
 public:
     // printer_file: where the machine's printer port writes, split into the two
-    // printouts afterwards.
+    // printouts afterwards, and removed however the run ends; keep_file: where the port
+    // keeps a printout it could not write there, removed when it kept none.
     // analysis: what to write of the filter read back, gnuplot where --plots finds it.
     BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
-                  std::filesystem::path printer_file, AnalysisRequest analysis = {},
-                  std::optional<std::filesystem::path> gnuplot = std::nullopt);
+                  std::filesystem::path printer_file, std::filesystem::path keep_file,
+                  AnalysisRequest analysis = {}, std::optional<std::filesystem::path> gnuplot = std::nullopt);
 
     void present(const vpc::Display& display) override;
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
@@ -35,6 +36,7 @@ public:
     void pause(unsigned) override {}
     void release(const vpc::RunEnd& end) noexcept override;
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
+    void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
     // After the program returned with status and its printer was flushed: the
     // printouts, response.csv and the analysis. The status to end with; failures are
@@ -45,11 +47,14 @@ private:
     void hand(std::deque<std::uint8_t>& keys, const Key& key);
     void fail(const std::string& message) noexcept;
     void write_pages(const std::string& stem, std::string_view pcl);
+    void put(const std::string& name, std::string_view bytes);
+    void remove_scratch_files() noexcept;
 
     std::vector<Key> type_ahead_;
     std::size_t next_key_ = 0;
     std::filesystem::path out_dir_;
     std::filesystem::path printer_file_;
+    std::filesystem::path keep_file_;
     AnalysisRequest analysis_;
     std::optional<std::filesystem::path> gnuplot_;
     const vpc::TextScreen* text_ = nullptr;

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/palette.h"
@@ -25,19 +27,25 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     std::FILE* get() const { return file_; }
-    bool close() {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return closed;
-    }
 
 private:
     std::FILE* file_;
 };
 
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flush_nothing(png_structp) {}
+
 // The setjmp frames hold no C++ object that a longjmp would skip the destructor of:
 // everything lives in the callers.
-bool encode(std::FILE* file, const vpc::Framebuffer& framebuffer, std::vector<png_bytep>& rows) {
+bool encode(std::string& out, const vpc::Framebuffer& framebuffer, std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -45,7 +53,7 @@ bool encode(std::FILE* file, const vpc::Framebuffer& framebuffer, std::vector<pn
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, append_bytes, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.width_px),
                  static_cast<png_uint_32>(framebuffer.height_px), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -92,21 +100,27 @@ bool decode(std::FILE* file, std::vector<std::uint8_t>& rgb, std::vector<png_byt
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& path, const vpc::Framebuffer& framebuffer) {
+std::optional<std::string> png_of(const vpc::Framebuffer& framebuffer) {
     if (framebuffer.width_px <= 0 || framebuffer.height_px <= 0 ||
         framebuffer.pixels.size() != static_cast<std::size_t>(framebuffer.width_px) * framebuffer.height_px)
-        return false;
+        return std::nullopt;
     for (const auto colour : framebuffer.pixels)
-        if (colour >= palette.size()) return false;
+        if (colour >= palette.size()) return std::nullopt;
     // libpng only reads through the row pointers here.
     std::vector<png_bytep> rows(static_cast<std::size_t>(framebuffer.height_px));
     for (int y = 0; y < framebuffer.height_px; ++y)
         rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() +
                                         static_cast<std::size_t>(y) * framebuffer.width_px);
-    File file(path, "wb");
-    if (!file.get()) return false;
-    const bool encoded = encode(file.get(), framebuffer, rows);
-    return file.close() && encoded;
+    std::string out;
+    if (!encode(out, framebuffer, rows)) return std::nullopt;
+    return out;
+}
+
+host::FileWrite write_png(const std::filesystem::path& path, const vpc::Framebuffer& framebuffer,
+                          bool durable) {
+    const std::optional<std::string> png = png_of(framebuffer);
+    if (!png) return {false, "cannot write " + path.string() + ": the picture is no 16-colour screen"};
+    return host::replace_file(path, *png, {.durable = durable});
 }
 
 std::optional<vpc::Framebuffer> read_png(const std::filesystem::path& path) {

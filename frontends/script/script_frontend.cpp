@@ -31,8 +31,11 @@ ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump
     : keys_(std::move(keys)), dump_dir_(std::move(dump_dir)), text_pictures_(text_pictures) {
     const std::filesystem::path log = dump_dir_ / "speaker.log";
     // Written a line at a time without a buffer: the machine may end the process
-    // without running any destructor.
-    speaker_fd_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // without running any destructor. A new file, so that a link planted at the name is
+    // removed, never written through.
+    std::error_code ignored;
+    std::filesystem::remove(log, ignored);
+    speaker_fd_ = ::open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (speaker_fd_ < 0) throw std::runtime_error("cannot write " + log.string());
 }
 
@@ -78,18 +81,19 @@ void ScriptFrontend::write_dump(std::string_view stem) noexcept {
     const vpc::TextScreen blank;
     const vpc::TextScreen& text = text_ ? *text_ : blank;
     const std::filesystem::path base = dump_dir_ / std::string(stem);
-    std::filesystem::path failed;
-    if (!write_text_dump(std::filesystem::path(base).concat(".txt"), text, graphics_))
-        failed = std::filesystem::path(base).concat(".txt");
-    if (graphics_ && !write_png(std::filesystem::path(base).concat(".png"), *graphics_))
-        failed = std::filesystem::path(base).concat(".png");
-    if (!graphics_ && text_pictures_ &&
-        !write_png(std::filesystem::path(base).concat(".text.png"), pictures::text_picture(text)))
-        failed = std::filesystem::path(base).concat(".text.png");
+    host::FileWrite failed{true, {}};
+    const auto keep_first_failure = [&](host::FileWrite written) {
+        if (failed && !written) failed = std::move(written);
+    };
+    keep_first_failure(write_text_dump(std::filesystem::path(base).concat(".txt"), text, graphics_));
+    if (graphics_) keep_first_failure(write_png(std::filesystem::path(base).concat(".png"), *graphics_));
+    if (!graphics_ && text_pictures_)
+        keep_first_failure(
+            write_png(std::filesystem::path(base).concat(".text.png"), pictures::text_picture(text)));
     // Once is enough: a full disk would otherwise repeat this for every key.
-    if (!failed.empty() && !failure_reported_) {
+    if (!failed && !failure_reported_) {
         failure_reported_ = true;
-        std::fprintf(stderr, "filtresp-script: cannot write %s\n", failed.c_str());
+        std::fprintf(stderr, "filtresp-script: %s\n", failed.reason.c_str());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
 #include "frontends/script/script_frontend.h"
+#include "host/whole_file.h"
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
 
@@ -69,10 +70,13 @@ bool is_dump_name(const std::filesystem::path& name) {
 
 // A dump folder shows one run: the dumps of a longer earlier run would look like ours.
 void remove_old_dumps(const std::filesystem::path& dir) {
+    std::error_code failure;
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
-        if (entry.is_regular_file(ignored) && is_dump_name(entry.path().filename()))
-            std::filesystem::remove(entry.path(), ignored);
+    // increment(failure), not ++, which throws when the folder fails to read on.
+    for (std::filesystem::directory_iterator entry(dir, failure);
+         !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure))
+        if (entry->is_regular_file(ignored) && is_dump_name(entry->path().filename()))
+            std::filesystem::remove(entry->path(), ignored);
 }
 
 int fail(const std::string& message) {
@@ -98,15 +102,18 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
     if (!make_folder(out_dir, "output folder", error)) return fail(error);
 
     // The printer port writes both printouts here; they are split when the run is over.
-    const std::filesystem::path printer_file = std::filesystem::path(out_dir) / "printout.pcl.part";
-    std::error_code ignored;
-    std::filesystem::remove(printer_file, ignored);
+    // A name of this run's own: two runs into one folder must not share it.
+    const std::filesystem::path printer_file = host::create_own_file(out_dir, "printout.pcl", error);
+    if (printer_file.empty()) {
+        std::fprintf(stderr, "filtresp-script: %s\n", error.c_str());
+        return batch_failed_status;
+    }
+    const std::filesystem::path keep_file = std::filesystem::path(out_dir) / "printout-undelivered.pcl";
     launch.settings.printer = vpc::PrinterSetting{};
     launch.settings.printer.target = printer_file.string();
-    launch.settings.printer.keep_path =
-        (std::filesystem::path(out_dir) / "printout-undelivered.pcl").string();
+    launch.settings.printer.keep_path = keep_file.string();
 
-    BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file, *analysis.request,
+    BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file, keep_file, *analysis.request,
                         find_gnuplot(launch.environment));
     frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));

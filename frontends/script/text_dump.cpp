@@ -170,14 +170,11 @@ std::optional<vpc::TextScreen> parse_text_dump(std::string_view text) {
     return screen;
 }
 
-bool write_text_dump(const std::filesystem::path& path, const vpc::TextScreen& screen,
-                     const vpc::Framebuffer* graphics) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    const std::string text = format_text_dump(screen, graphics);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return static_cast<bool>(file);
+host::FileWrite write_text_dump(const std::filesystem::path& path, const vpc::TextScreen& screen,
+                                const vpc::Framebuffer* graphics) {
+    // Not synced: a script dumps at every key, and would wait on the disk at every key
+    // for files a rerun makes again.
+    return host::replace_file(path, format_text_dump(screen, graphics), {.durable = false});
 }
 
 std::optional<vpc::TextScreen> read_text_dump(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/whole_file.h"
 #include "platform/display.h"
 
 namespace frontends::script {
@@ -16,8 +17,9 @@ namespace frontends::script {
 std::string format_text_dump(const vpc::TextScreen& screen, const vpc::Framebuffer* graphics);
 std::optional<vpc::TextScreen> parse_text_dump(std::string_view text);
 
-bool write_text_dump(const std::filesystem::path& path, const vpc::TextScreen& screen,
-                     const vpc::Framebuffer* graphics);
+// Put in place whole, never through a link planted at the path.
+host::FileWrite write_text_dump(const std::filesystem::path& path, const vpc::TextScreen& screen,
+                                const vpc::Framebuffer* graphics);
 std::optional<vpc::TextScreen> read_text_dump(const std::filesystem::path& path);
 
 }  // namespace frontends::script

@@ -136,8 +136,10 @@ void on_terminate() {
 constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // Every other signal whose default ends the process: a crash, or a kill -QUIT, -USR1 or
 // -ALRM from outside, must not leave the shell a raw terminal on the alternate screen.
-constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGQUIT, SIGTRAP,
-                                 SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ};
+// Not SIGXFSZ: the machine ignores it, so that a file at the size limit fails its write
+// as a full disk does.
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGQUIT,
+                                 SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
 std::string_view capability(const char* name) {
     char* const value = tigetstr(const_cast<char*>(name));

@@ -13,9 +13,11 @@ struct AppendOptions {
     int stall_timeout_ms = 10000;
 };
 
-// A regular file that takes the job only in part is cut back to its size before the job,
-// so no reader ever meets half a job followed by the next. A FIFO or device cannot take
-// bytes back: the reason then says how far the job got.
+// A regular file that takes the job only in part is cut back to where the job began, so
+// no reader ever meets half a job followed by the next; the file is locked (flock) for
+// the job, so two programs appending to it never mix their jobs. A FIFO or device cannot
+// take bytes back: the reason then says how far the job got. A write error the file
+// system only reports at close counts too.
 Delivery append_whole(const std::string& path, std::string_view job, const AppendOptions& options,
                       std::uint64_t& system_writes) noexcept;
 

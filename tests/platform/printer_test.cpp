@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -310,6 +311,28 @@ TEST_F(Printer_DeathTest, AShortWriteIntoAFileTakesTheFileBackToItsSizeBeforeThe
         },
         testing::ExitedWithCode(0),
         "size 60000; 1 printout did not reach .*File too large.*1 is lost: cannot open");
+}
+
+// Two programs printing into one file: the other holds it (flock) for its job, and this
+// job waits for it within the timeout instead of landing in the middle of the other's.
+TEST_F(Printer, AJobNeverLandsInTheMiddleOfAnotherProgramsJob) {
+    std::ofstream(printer_path(), std::ios::binary) << "half of another run's job";
+    const int other = ::open(printer_path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    vpc::PrinterPort port(vpc::file_destination(path_setting(printer_path().string(), true, 1000)),
+                          keep_path());
+    port.write("job");
+    port.flush();
+    EXPECT_EQ(read_file(printer_path()), "half of another run's job");
+    EXPECT_EQ(kept(), "job");
+    const std::string line = port.log().undelivered_line();
+    EXPECT_NE(line.find("another program held " + printer_path().string() + " for 1 s"), std::string::npos)
+        << line;
+    ::close(other);
+    port.write("next");
+    port.flush();
+    EXPECT_EQ(read_file(printer_path()), "half of another run's jobnext");
 }
 
 TEST(PrintLog, OneLineSaysHowManyWhereWhyAndWhereKept) {

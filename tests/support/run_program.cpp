@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ struct Child {
 // Everything the child needs is built before fork: between fork and exec only
 // async-signal-safe calls may run.
 Child start(const fs::path& program, const std::vector<std::string>& args,
-            const vpc::Environment& environment, const fs::path& dir, const fs::path& standard_input) {
+            const vpc::Environment& environment, const fs::path& dir, const fs::path& standard_input,
+            std::uint64_t file_size_limit_bytes) {
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : environment) env_strings.push_back(name + "=" + value);
     std::vector<char*> argv;
@@ -66,6 +68,10 @@ Child start(const fs::path& program, const std::vector<std::string>& args,
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);  // its own group, so a timeout kills whatever it started too
+        if (file_size_limit_bytes > 0) {
+            const rlimit limit{file_size_limit_bytes, file_size_limit_bytes};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
         const int null_fd = ::open(input_string.c_str(), O_RDONLY);
         if (::chdir(dir_string.c_str()) != 0 || null_fd < 0 || ::dup2(null_fd, 0) < 0 ||
             ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0)
@@ -206,7 +212,8 @@ ProgramRun run_program(const RunOptions& options) {
     std::vector<std::string> arguments = options.arguments;
     if (options.script_keys)
         arguments.insert(arguments.end(), {"--keys", options.keys, "--dump-dir", "dumps"});
-    Child child = start(program, arguments, options.environment, dir.path(), options.standard_input);
+    Child child = start(program, arguments, options.environment, dir.path(), options.standard_input,
+                        options.file_size_limit_bytes);
     collect(child, options.timeout_ms, run);
     read_results(dir.path(), options, run);
     return run;

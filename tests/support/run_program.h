@@ -3,6 +3,7 @@
 // scripted front end as a subprocess with given keys and environment, under a timeout;
 // then everything it left is read back: exit status, output, the display at every key,
 // the speaker log and the printer's bytes.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct RunOptions {
     int timeout_ms = 60000;                    // then the child is killed
     bool keep_dir = false;                     // leave the run folder for a person to look at
     std::filesystem::path standard_input{};    // the child's standard input; empty: /dev/null
+    std::uint64_t file_size_limit_bytes = 0;   // the child's ulimit -f, as a full disk stops writes; 0: none
 };
 
 struct Dump {

@@ -41,5 +41,31 @@ TEST(PrintoutNote, TheRowBelowThePictureSaysWhereEachPrintoutWentAndTheEndSaysWh
         shows(*after, "filtresp: 2 printouts did not reach /dev/full (cannot write /dev/full: No space"));
 }
 
+// Under ulimit -f (117 blocks of 512 bytes: one printout and a bit) the second job fails
+// as on a full disk: the program carries on, ends with its own status and says so, the
+// terminal restored, instead of dying of SIGXFSZ in the middle of the job.
+TEST(PrintoutNote, TheFileSizeLimitCostsAJobNotTheProgram) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TmuxRun run(80, 40, {}, "/bin/sh", {"-c", "ulimit -f 117 && exec '" + filtresp_path() + "'"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(20, 3).ch == "╔"; })) << "no form";
+    run.type("1");
+    run.send_keys({"Tab"});
+    run.type("1");
+    run.send_keys({"F10"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(20, 3).ch != "╔"; })) << "no plot";
+    run.send_keys({"F1"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return shows(s, "Printout 1 went to prn.pcl"); }))
+        << run.capture().row_text(40);
+    run.send_keys({"F1"});
+    ASSERT_EQ(run.wait_for_exit(), 0) << "the status is the program's own";
+    const auto after =
+        run.wait_for([](const PaneScreen& s) { return shows(s, "filtresp: 1 of 2 printouts"); });
+    ASSERT_TRUE(after) << "no line on the restored terminal:\n" << run.capture().row_text(1);
+    // The line is wider than the terminal: its first row holds the reason's start.
+    EXPECT_TRUE(
+        shows(*after, "filtresp: 1 of 2 printouts did not reach prn.pcl (cannot write prn.pcl: File"));
+    EXPECT_EQ(run.stty_after(), run.stty_before());
+}
+
 }  // namespace
 }  // namespace frontends::terminal::testing

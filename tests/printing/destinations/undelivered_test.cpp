@@ -12,6 +12,7 @@
 
 #include "printing/paper/pcl_decoder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -89,6 +90,31 @@ TEST(Undelivered, APrintoutThatArrivesLeavesNoKeepFileAndNoLine) {
     EXPECT_EQ(r.err, "");
     expect_two_whole_jobs(r.printer);
     EXPECT_FALSE(std::filesystem::exists(r.dir / "prn-undelivered.pcl"));
+    std::filesystem::remove_all(r.dir);
+}
+
+// The file size limit of ulimit -f (60,000 bytes: one printout and a bit) stops the
+// second job as a full disk would: the file keeps the first whole, the second is kept,
+// and the program lives to say so instead of dying of SIGXFSZ mid-job.
+TEST(Undelivered, TheFileSizeLimitCostsAJobNotTheProgram) {
+    RunOptions options;
+    options.keys = two_printouts;
+    options.printer_file = "prn.pcl";
+    options.file_size_limit_bytes = 60000;
+    options.keep_dir = true;
+    const ProgramRun r = test_support::run_program(options);
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(
+        r.err.rfind("filtresp-script: 1 of 2 printouts did not reach prn.pcl (cannot write prn.pcl: File "
+                    "too large); kept in ",
+                    0),
+        0u)
+        << r.err;
+    const printing::Decoded first = printing::decode(r.printer);
+    ASSERT_TRUE(first.ok()) << first.error;
+    const std::string kept = test_support::read_file(r.dir / "prn-undelivered.pcl");
+    expect_two_whole_jobs(r.printer + kept);
+    EXPECT_EQ(r.printer.size(), kept.size()) << "each file holds one whole job";
     std::filesystem::remove_all(r.dir);
 }
 

@@ -1,0 +1,164 @@
+// filtresp-script --out DIR as the place its files go: a link planted at an output's name
+// is replaced, never written through; a full disk or the file size limit leaves only whole
+// files and one line naming the system's error; two runs into one folder at once both
+// write everything.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <thread>
+
+#include "tests/batch/batch_support.h"
+
+namespace {
+
+using batch_test::read_bytes;
+using batch_test::TempDir;
+using test_support::ProgramRun;
+using test_support::RunOptions;
+namespace fs = std::filesystem;
+
+// Everything in the folder, hidden names included: name -> bytes.
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        files[entry.path().filename().string()] = read_bytes(entry.path());
+    return files;
+}
+
+ProgramRun batch_into(const fs::path& out, std::uint64_t size_limit_bytes = 0) {
+    static const TempDir dir;
+    // Written once: two runs at once read it side by side.
+    static const std::string coefficients = dir.write("f.txt", "1 1\n1\n").string();
+    RunOptions options;
+    options.arguments = {"--coefficients", coefficients, "--out", out.string()};
+    options.script_keys = false;
+    options.file_size_limit_bytes = size_limit_bytes;
+    return test_support::run_program(options);
+}
+
+// What a run writes with room enough: the bytes every file must have when it is there.
+const std::map<std::string, std::string>& reference_files() {
+    static const std::map<std::string, std::string> files = [] {
+        const TempDir dir;
+        const ProgramRun r = batch_into(dir.path() / "out");
+        EXPECT_EQ(r.exit_status, 0) << r.summary();
+        return files_in(dir.path() / "out");
+    }();
+    return files;
+}
+
+TEST(BatchFiles, LinksPlantedAtTheOutputNamesAreReplacedNeverWrittenThrough) {
+    const auto& reference = reference_files();
+    ASSERT_GE(reference.size(), 9u);
+    const TempDir dir;
+    fs::create_directories(dir.path() / "out");
+    fs::create_directories(dir.path() / "elsewhere");
+    for (const auto& [name, bytes] : reference) {
+        const fs::path target = dir.path() / "elsewhere" / name;
+        std::ofstream(target) << "precious";
+        ::chmod(target.c_str(), 0600);
+        fs::create_symlink(target, dir.path() / "out" / name);
+    }
+    const ProgramRun r = batch_into(dir.path() / "out");
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    for (const auto& [name, bytes] : reference) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(read_bytes(dir.path() / "elsewhere" / name) == "precious");
+        EXPECT_FALSE(fs::is_symlink(dir.path() / "out" / name));
+        EXPECT_TRUE(read_bytes(dir.path() / "out" / name) == bytes);
+    }
+}
+
+// A tmpfs of the test's own as the full disk; empty when this process may not mount one.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& where, int size_kib) : where_(where) {
+        fs::create_directories(where);
+        const std::string options = "size=" + std::to_string(size_kib) + "k";
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST(BatchFiles, AFullDiskOrTheSizeLimitLeavesOnlyWholeFilesAndNamesTheSystemsError) {
+    const auto& reference = reference_files();
+    ASSERT_GE(reference.size(), 9u);
+    struct Case {
+        const char* name;
+        std::uint64_t size_limit_bytes;  // ulimit -f, or
+        int disk_kib;                    // a disk of this size
+        std::string error;
+    };
+    // A printout is 52,772 bytes; analysis.csv, written last, 167 KB.
+    const Case cases[] = {
+        {"the size limit stops the first printout", 30000, 0, "File too large"},
+        {"the size limit stops the second printout, the first kept", 60000, 0, "File too large"},
+        {"a disk full at the second printout", 0, 64, "No space left on device"},
+        {"a disk full at the last file", 0, 256, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        std::optional<SmallDisk> disk;
+        if (c.disk_kib > 0) {
+            disk.emplace(dir.path() / "disk", c.disk_kib);
+            if (!disk->mounted()) {
+                std::printf("skipped: %s (no tmpfs can be mounted here)\n", c.name);
+                continue;
+            }
+        }
+        const fs::path out = dir.path() / (disk ? "disk/out" : "out");
+        const ProgramRun r = batch_into(out, c.size_limit_bytes);
+        EXPECT_EQ(r.exit_status, 4) << r.summary();
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("is not the one page"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const auto files = files_in(out);
+        EXPECT_LT(files.size(), reference.size());
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name);
+            if (name == "printout-undelivered.pcl") {
+                // The printout that did not fit, kept whole.
+                EXPECT_TRUE(bytes == reference.at("printout-phase.pcl"));
+                continue;
+            }
+            ASSERT_TRUE(reference.count(name)) << "a file no run writes";
+            EXPECT_TRUE(bytes == reference.at(name)) << bytes.size() << " of " << reference.at(name).size();
+        }
+    }
+}
+
+TEST(BatchFiles, TwoRunsIntoOneFolderAtOnceBothWriteEverything) {
+    const auto& reference = reference_files();
+    const TempDir dir;
+    const fs::path out = dir.path() / "out";
+    ProgramRun first;
+    ProgramRun second;
+    std::thread other([&] { second = batch_into(out); });
+    first = batch_into(out);
+    other.join();
+    EXPECT_EQ(first.exit_status, 0) << first.summary();
+    EXPECT_EQ(second.exit_status, 0) << second.summary();
+    const auto files = files_in(out);
+    EXPECT_EQ(files.size(), reference.size());
+    for (const auto& [name, bytes] : reference) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.count(name));
+        EXPECT_TRUE(files.at(name) == bytes);
+    }
+}
+
+}  // namespace
