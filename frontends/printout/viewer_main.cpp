@@ -1,12 +1,17 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,24 +69,51 @@ int unreadable(const std::string& message) {
     return unreadable_status;
 }
 
-std::optional<std::string> read_input(const std::string& name) {
-    if (name == "-") {
-        std::string bytes;
-        char chunk[65536];
-        for (ssize_t got; (got = ::read(STDIN_FILENO, chunk, sizeof chunk)) != 0;) {
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return std::nullopt;
-            bytes.append(chunk, static_cast<std::size_t>(got));
+// The printout is read a piece at a time and never past this. One printout of the
+// program is about 52 KB, so 64 MiB holds some 1,200 of them, six times the 200 pages
+// the viewer shows: /dev/zero, /dev/urandom or a pipe that never ends stop here.
+constexpr std::size_t max_printout_bytes = std::size_t{64} << 20;
+
+// A file, a device or a pipe as the renderer's source: what it holds is one piece.
+class InputSource : public printing::Source {
+public:
+    explicit InputSource(int fd) : fd_(fd) {}
+
+    std::string_view next() override {
+        if (error_ != 0 || too_long_) return {};
+        // One byte past the bound tells a stream that ends at it from one that goes on.
+        const std::size_t want = std::min(sizeof piece_, max_printout_bytes + 1 - read_);
+        ssize_t got;
+        do got = ::read(fd_, piece_, want);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            error_ = errno;
+            return {};
         }
-        return bytes;
+        read_ += static_cast<std::size_t>(got);
+        if (read_ > max_printout_bytes) {
+            too_long_ = true;
+            return {};
+        }
+        return {piece_, static_cast<std::size_t>(got)};
     }
-    std::error_code failure;
-    if (std::filesystem::is_directory(name, failure)) return std::nullopt;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return std::nullopt;
-    return bytes;
+
+    int error() const { return error_; }
+    bool too_long() const { return too_long_; }
+
+private:
+    int fd_;
+    char piece_[65536];
+    std::size_t read_ = 0;
+    int error_ = 0;
+    bool too_long_ = false;
+};
+
+// Input quoted in a message: a name or a word of any length is still one line.
+std::string cut(std::string_view text) {
+    constexpr std::size_t longest = 200;
+    if (text.size() <= longest) return std::string(text);
+    return std::string(text.substr(0, longest)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // The terminal's answer to the device-attributes question, awaited half a second, the
@@ -190,7 +222,7 @@ int run_viewer(int argc, char** argv, char** envp) {
             continue;
         }
         if (option.size() > 1 && option.starts_with('-'))
-            return refuse("unknown argument '" + std::string(option) + "'");
+            return refuse("unknown argument '" + cut(option) + "'");
         inputs.emplace_back(option);
     }
     if (inputs.size() != 1)
@@ -200,14 +232,23 @@ int run_viewer(int argc, char** argv, char** envp) {
     const auto image = frontends::tty::image_setting_from(environment);
     if (!image.setting) return refuse(image.error);
 
-    const auto bytes = read_input(line.input);
-    if (!bytes) return unreadable("cannot read " + line.input);
-    const printing::Rendered rendered = printing::render(*bytes);
+    const int fd =
+        line.input == "-" ? STDIN_FILENO : ::open(line.input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return unreadable("cannot read " + cut(line.input) + ": " + std::strerror(errno));
+    const auto input = std::make_unique<InputSource>(fd);
+    const printing::Rendered rendered = printing::render(*input);
+    if (fd != STDIN_FILENO) ::close(fd);
+    if (input->error() != 0)
+        return unreadable("cannot read " + cut(line.input) + ": " + std::strerror(input->error()));
+    if (input->too_long())
+        return unreadable(cut(line.input) + " goes on past " + std::to_string(max_printout_bytes >> 20) +
+                          " MiB: no printout is that long");
+    const std::string shown_input = cut(line.input);
     for (const auto& note : rendered.notes)
-        std::fprintf(stderr, "filtresp-printout: %s: byte %zu: %s\n", line.input.c_str(), note.offset,
+        std::fprintf(stderr, "filtresp-printout: %s: byte %zu: %s\n", shown_input.c_str(), note.offset,
                      note.text.c_str());
     if (rendered.notes_left_out > 0)
-        std::fprintf(stderr, "filtresp-printout: %s: %zu more notes\n", line.input.c_str(),
+        std::fprintf(stderr, "filtresp-printout: %s: %zu more notes\n", shown_input.c_str(),
                      rendered.notes_left_out);
 
     int status = rendered.ok() ? 0 : unreadable_status;
@@ -221,7 +262,7 @@ int run_viewer(int argc, char** argv, char** envp) {
             std::error_code failure;
             std::filesystem::create_directories(*line.png_dir, failure);
             if (failure)
-                return unreadable("cannot make the folder " + *line.png_dir + ": " + failure.message());
+                return unreadable("cannot make the folder " + cut(*line.png_dir) + ": " + failure.message());
             printing::NumberedPages numbered(*line.png_dir);
             if (const std::string reason = numbered.scan(); !reason.empty()) return unreadable(reason);
             for (const auto& page : rendered.pages) {
@@ -261,9 +302,9 @@ int run_viewer(int argc, char** argv, char** envp) {
         }
     }
     if (!rendered.ok())
-        std::fprintf(stderr, "filtresp-printout: %s: %s\n", line.input.c_str(), rendered.error.c_str());
+        std::fprintf(stderr, "filtresp-printout: %s: %s\n", shown_input.c_str(), rendered.error.c_str());
     if (rendered.pages.empty() && rendered.ok())
-        std::fprintf(stderr, "filtresp-printout: %s holds no page\n", line.input.c_str());
+        std::fprintf(stderr, "filtresp-printout: %s holds no page\n", shown_input.c_str());
     return status;
 }
 

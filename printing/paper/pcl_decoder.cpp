@@ -1,7 +1,9 @@
 #include "printing/paper/pcl_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 namespace printing {
 namespace {
@@ -42,13 +44,24 @@ std::optional<std::size_t> byte_count(std::string_view value) {
     return count;
 }
 
+// The whole stream as one piece.
+class WholeSource : public Source {
+public:
+    explicit WholeSource(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view next() override { return std::exchange(bytes_, {}); }
+
+private:
+    std::string_view bytes_;
+};
+
 class Reader {
 public:
-    Reader(std::string_view bytes, Mode mode) : bytes_(bytes), lenient_(mode == Mode::lenient) {}
+    Reader(Source& source, Mode mode, const std::function<bool(Command&&)>& take)
+        : source_(source), lenient_(mode == Mode::lenient), take_(take) {}
 
-    Decoded run() {
-        while (at_ < bytes_.size() && decoded_.ok()) {
-            const char c = bytes_[at_];
+    DecodeEnd run() {
+        while (end_.ok() && !stopped_ && more()) {
+            const char c = peek();
             if (c == esc)
                 escape_sequence();
             else if (c == form_feed || (lenient_ && in_range(c, 0, 31)))
@@ -58,33 +71,69 @@ public:
             else
                 fail("stray byte " + std::to_string(static_cast<unsigned char>(c)) + " outside a command");
         }
-        return std::move(decoded_);
+        end_.size = offset();
+        return std::move(end_);
     }
 
 private:
+    // True when a byte is at hand, fetching the next piece when this one is used up.
+    bool more() {
+        while (at_ == piece_.size()) {
+            if (ended_) return false;
+            piece_start_ += piece_.size();
+            piece_ = source_.next();
+            at_ = 0;
+            ended_ = piece_.empty();
+        }
+        return true;
+    }
+    char peek() const { return piece_[at_]; }
+    char take_byte() { return piece_[at_++]; }
+    std::size_t offset() const { return piece_start_ + at_; }
+
+    // Appends up to `count` bytes of the stream to `out`, fewer only at its end.
+    void copy(std::string& out, std::size_t count) {
+        while (count > 0 && more()) {
+            const std::size_t here = std::min(count, piece_.size() - at_);
+            out.append(piece_.substr(at_, here));
+            at_ += here;
+            count -= here;
+        }
+    }
+
+    void emit(Command&& command) {
+        if (!take_(std::move(command))) stopped_ = true;
+    }
+
     void control(char c) {
         Command command;
         command.kind = Kind::control;
         command.parameter = c;
-        command.offset = at_;
-        decoded_.commands.push_back(std::move(command));
+        command.offset = offset();
         ++at_;
+        emit(std::move(command));
     }
 
     void text() {
         Command command;
         command.kind = Kind::text;
-        command.offset = at_;
-        const std::size_t begin = at_;
-        while (at_ < bytes_.size() && !in_range(bytes_[at_], 0, 31)) ++at_;
-        command.data = std::string(bytes_.substr(begin, at_ - begin));
-        decoded_.commands.push_back(std::move(command));
+        command.offset = offset();
+        while (more()) {
+            std::size_t end = at_;
+            while (end < piece_.size() && !in_range(piece_[end], 0, 31)) ++end;
+            command.data.append(piece_.substr(at_, end - at_));
+            const bool whole = end < piece_.size();
+            at_ = end;
+            if (whole) break;
+        }
+        emit(std::move(command));
     }
 
     void escape_sequence() {
-        const std::size_t start = at_++;
-        if (at_ >= bytes_.size()) return fail("escape sequence cut short", start);
-        const char first = bytes_[at_];
+        const std::size_t start = offset();
+        ++at_;
+        if (!more()) return fail("escape sequence cut short", start);
+        const char first = peek();
         if (parameterized_character(first)) return parameterized(start);
         if (!two_character_command(first))
             return fail("ESC followed by byte " + std::to_string(static_cast<unsigned char>(first)), start);
@@ -92,24 +141,24 @@ private:
         command.kind = Kind::two_character;
         command.parameter = first;
         command.offset = start;
-        decoded_.commands.push_back(std::move(command));
         ++at_;
+        emit(std::move(command));
     }
 
     void parameterized(std::size_t start) {
-        const char parameterized = bytes_[at_++];
+        const char parameterized = take_byte();
         char group = 0;
-        if (at_ < bytes_.size() && group_character(bytes_[at_])) group = bytes_[at_++];
-        for (bool joined = false;; joined = true) {
+        if (more() && group_character(peek())) group = take_byte();
+        for (bool joined = false; !stopped_; joined = true) {
             Command command;
             command.kind = Kind::parameterized;
             command.parameterized = parameterized;
             command.group = group;
             command.joined = joined;
-            command.offset = joined ? at_ : start;
+            command.offset = joined ? offset() : start;
             if (!value_field(command.value)) return fail("malformed value field", start);
-            if (at_ >= bytes_.size()) return fail("escape sequence cut short", start);
-            const char parameter = bytes_[at_++];
+            if (!more()) return fail("escape sequence cut short", start);
+            const char parameter = take_byte();
             if (!joining_parameter(parameter) && !terminating_parameter(parameter))
                 return fail("byte " + std::to_string(static_cast<unsigned char>(parameter)) +
                                 " where a parameter character belongs",
@@ -118,48 +167,52 @@ private:
             if (transfers_data(parameterized, group, parameter)) {
                 const auto count = byte_count(command.value);
                 if (!count)
-                    return fail("transfer count \"" + command.value + "\" is not a byte count", start);
-                if (bytes_.size() - at_ < *count)
-                    return fail("transfer of " + command.value + " bytes with " +
-                                    std::to_string(bytes_.size() - at_) + " left",
+                    return fail("transfer count \"" + quoted_value(command.value) + "\" is not a byte count",
                                 start);
-                command.data = std::string(bytes_.substr(at_, *count));
-                at_ += *count;
+                copy(command.data, *count);
+                if (command.data.size() < *count)
+                    return fail("transfer of " + quoted_value(command.value) + " bytes with " +
+                                    std::to_string(command.data.size()) + " left",
+                                start);
             }
-            decoded_.commands.push_back(std::move(command));
+            emit(std::move(command));
             if (terminating_parameter(parameter)) return;
         }
     }
 
     // An optional sign, digits, at most one point; empty is allowed (it means 0).
     bool value_field(std::string& value) {
-        const std::size_t begin = at_;
-        if (at_ < bytes_.size() && (bytes_[at_] == '+' || bytes_[at_] == '-')) ++at_;
+        if (more() && (peek() == '+' || peek() == '-')) value += take_byte();
         bool point = false;
         bool digits = false;
-        for (; at_ < bytes_.size(); ++at_) {
-            const char c = bytes_[at_];
+        while (more()) {
+            const char c = peek();
             if (c >= '0' && c <= '9')
                 digits = true;
             else if (c == '.' && !point)
                 point = true;
             else
                 break;
+            value += take_byte();
         }
-        value = std::string(bytes_.substr(begin, at_ - begin));
         return digits || value.empty();
     }
 
-    void fail(std::string message) { fail(std::move(message), at_); }
+    void fail(std::string message) { fail(std::move(message), offset()); }
     void fail(std::string message, std::size_t offset) {
-        decoded_.error = std::move(message) + " at byte " + std::to_string(offset);
-        decoded_.error_offset = offset;
+        end_.error = std::move(message) + " at byte " + std::to_string(offset);
+        end_.error_offset = offset;
     }
 
-    std::string_view bytes_;
+    Source& source_;
     bool lenient_ = false;
-    std::size_t at_ = 0;
-    Decoded decoded_;
+    const std::function<bool(Command&&)>& take_;
+    std::string_view piece_;
+    std::size_t piece_start_ = 0;  // the stream offset of piece_'s first byte
+    std::size_t at_ = 0;           // in piece_
+    bool ended_ = false;
+    bool stopped_ = false;
+    DecodeEnd end_;
 };
 
 }  // namespace
@@ -181,7 +234,27 @@ std::string Command::spelling() const {
     return text + value + parameter;
 }
 
-Decoded decode(std::string_view bytes, Mode mode) { return Reader(bytes, mode).run(); }
+Decoded decode(std::string_view bytes, Mode mode) {
+    Decoded decoded;
+    WholeSource source(bytes);
+    DecodeEnd end = decode_each(source, mode, [&](Command&& command) {
+        decoded.commands.push_back(std::move(command));
+        return true;
+    });
+    decoded.error = std::move(end.error);
+    decoded.error_offset = end.error_offset;
+    return decoded;
+}
+
+DecodeEnd decode_each(Source& source, Mode mode, const std::function<bool(Command&&)>& take) {
+    return Reader(source, mode, take).run();
+}
+
+std::string quoted_value(std::string_view value) {
+    constexpr std::size_t longest = 24;
+    if (value.size() <= longest) return std::string(value);
+    return std::string(value.substr(0, longest)) + "... (" + std::to_string(value.size()) + " characters)";
+}
 
 std::vector<std::string> sequences(const std::vector<Command>& commands) {
     std::vector<std::string> texts;

@@ -5,6 +5,7 @@
 // the printout renderer: text and control codes between commands come through as
 // commands of their own, for it to skip; what cannot be a command is still an error.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,29 @@ struct Decoded {
 enum class Mode { strict, lenient };
 
 Decoded decode(std::string_view bytes, Mode mode = Mode::strict);
+
+// Where a stream comes from when it is not in memory: a file read a piece at a time.
+class Source {
+public:
+    virtual ~Source() = default;
+    // The next piece of the stream, empty at its end; valid until the next call.
+    virtual std::string_view next() = 0;
+};
+
+struct DecodeEnd {
+    std::string error;  // as Decoded's
+    std::size_t error_offset = 0;
+    std::size_t size = 0;  // bytes decoded: the stream's length unless it stopped early
+
+    bool ok() const { return error.empty(); }
+};
+
+// The same commands as decode, each handed to `take` as soon as it is whole, so that
+// only one command is held however long the stream; `take` returns false to stop.
+DecodeEnd decode_each(Source& source, Mode mode, const std::function<bool(Command&&)>& take);
+
+// A value field as messages quote it: a value of a million digits is still one line.
+std::string quoted_value(std::string_view value);
 
 // One text per escape sequence or control code, combined commands kept together:
 // "E", "&l1H", "&a690.0h500.0V", "*b79W", "FF".

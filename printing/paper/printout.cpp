@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "host/float_chars.h"
 #include "printing/paper/pcl_decoder.h"
@@ -77,7 +78,7 @@ private:
         switch (c.parameter) {
             case form_feed: return eject(c.offset);
             case '\r': x_ = 0; return true;
-            case '\n': y_ += vmi_; return true;
+            case '\n': y_ = on_paper_y(y_ + vmi_); return true;
             default:
                 if (!after_uel_)
                     note(c.offset, "control code " + std::to_string(int(c.parameter)) + " is not drawn");
@@ -101,8 +102,8 @@ private:
         const char k = key(c.parameter);
         const Value v = value_of(c.value);
         const auto unknown = [&] {
-            note(c.offset, "ESC " + std::string(1, p) + (g != 0 ? std::string(1, g) : "") + c.value + k +
-                               " is not understood");
+            note(c.offset, "ESC " + std::string(1, p) + (g != 0 ? std::string(1, g) : "") +
+                               printing::quoted_value(c.value) + k + " is not understood");
             return true;
         };
         if (p == '%' && g == 0 && k == 'X') {  // universal exit: PJL may follow, then the next job
@@ -153,7 +154,8 @@ private:
                 case 'M': compression_ = whole(v.number); return true;
                 case 'Y':
                     if (!raster_) start_raster(false);
-                    raster_y_ += std::clamp(v.number, 0.0, 32767.0) * 720.0 / resolution_;
+                    raster_y_ =
+                        on_paper_y(raster_y_ + std::clamp(v.number, 0.0, 32767.0) * 720.0 / resolution_);
                     y_ = raster_y_;
                     return true;
                 default: return unknown();
@@ -177,9 +179,9 @@ private:
             case 'A':
                 if (n != 2) note(c.offset, "page size " + std::to_string(n) + " is drawn as US Letter");
                 return true;
-            case 'E': top_margin_ = std::max(0.0, v.number) * vmi_; return true;
-            case 'D': vmi_ = v.number > 0 ? 720.0 / v.number : 0; return true;
-            case 'C': vmi_ = std::max(0.0, v.number) * 15.0; return true;
+            case 'E': top_margin_ = within_paper(std::max(0.0, v.number) * vmi_); return true;
+            case 'D': vmi_ = v.number > 0 ? within_paper(720.0 / v.number) : 0; return true;
+            case 'C': vmi_ = within_paper(std::max(0.0, v.number) * 15.0); return true;
             // paper source, copies, perforation skip, duplex, text length, page length,
             // media type, output bin, job separation: the paper, not what is on it
             case 'H':
@@ -191,18 +193,28 @@ private:
             case 'M':
             case 'G':
             case 'T': return true;
-            default: note(c.offset, "ESC &l" + c.value + k + " is not understood"); return true;
+            default:
+                note(c.offset, "ESC &l" + printing::quoted_value(c.value) + k + " is not understood");
+                return true;
         }
     }
 
-    // Cursor positions are clipped to the logical page, as the printer clips them.
+    // Cursor positions are clipped to the logical page, as the printer clips them. Every
+    // position and distance stays within the paper, whatever the stream claims: pixel rows
+    // are ints, and a row 2^32 pixels below the paper must not wrap round onto it.
     void move_x(const Value& v, double unit_dp) {
         const double to = v.number * unit_dp + (v.relative ? x_ : 0);
         x_ = std::clamp(to, 0.0, double(logical_page_width_decipoints));
     }
     void move_y(const Value& v, double unit_dp) {
-        const double to = v.number * unit_dp + (v.relative ? y_ : 0);
-        y_ = std::clamp(to, -top_margin_, paper_height_decipoints - top_margin_);
+        y_ = on_paper_y(v.number * unit_dp + (v.relative ? y_ : 0));
+    }
+    double on_paper_y(double y) const {
+        return std::clamp(y, -top_margin_, paper_height_decipoints - top_margin_);
+    }
+    // A distance, at most the paper's longer side.
+    static double within_paper(double decipoints) {
+        return std::clamp(decipoints, 0.0, double(paper_height_decipoints));
     }
 
     void start_raster(bool at_cursor) {
@@ -304,7 +316,7 @@ private:
             if (compression_ == 3) seed_ = *bytes;
             place_row(*bytes);
         }
-        raster_y_ += 720.0 / resolution_;
+        raster_y_ = on_paper_y(raster_y_ + 720.0 / resolution_);
         y_ = raster_y_;
         return true;
     }
@@ -338,10 +350,14 @@ private:
 
     bool rectangle(const printing::Command& c, char k, const Value& v) {
         switch (k) {
-            case 'A': rule_width_ = std::max(0.0, v.number) * 720.0 / units_per_inch_; return true;
-            case 'H': rule_width_ = std::max(0.0, v.number); return true;
-            case 'B': rule_height_ = std::max(0.0, v.number) * 720.0 / units_per_inch_; return true;
-            case 'V': rule_height_ = std::max(0.0, v.number); return true;
+            case 'A':
+                rule_width_ = within_paper(std::max(0.0, v.number) * 720.0 / units_per_inch_);
+                return true;
+            case 'H': rule_width_ = within_paper(std::max(0.0, v.number)); return true;
+            case 'B':
+                rule_height_ = within_paper(std::max(0.0, v.number) * 720.0 / units_per_inch_);
+                return true;
+            case 'V': rule_height_ = within_paper(std::max(0.0, v.number)); return true;
             case 'G': return true;
             case 'P': {
                 const int fill = whole(v.number);
@@ -361,7 +377,9 @@ private:
                     for (int x = x0; x < x1; ++x) fill == 0 ? bitmap.set(x, y) : bitmap.clear(x, y);
                 return true;
             }
-            default: note(c.offset, "ESC *c" + c.value + k + " is not understood"); return true;
+            default:
+                note(c.offset, "ESC *c" + printing::quoted_value(c.value) + k + " is not understood");
+                return true;
         }
     }
 
@@ -410,19 +428,32 @@ private:
 
 }  // namespace
 
-Rendered render(std::string_view stream, const Limits& limits) {
+Rendered render(printing::Source& stream, const Limits& limits) {
     Rendered out;
-    const printing::Decoded decoded = printing::decode(stream, printing::Mode::lenient);
     Renderer renderer(limits, out);
-    for (const auto& command : decoded.commands)
-        if (!renderer.command(command)) return out;
-    if (!decoded.ok()) {
-        out.error = decoded.error;
-        out.error_offset = decoded.error_offset;
+    bool refused = false;
+    const printing::DecodeEnd end =
+        printing::decode_each(stream, printing::Mode::lenient, [&](printing::Command&& command) {
+            refused = !renderer.command(command);
+            return !refused;
+        });
+    if (refused) return out;
+    if (!end.ok()) {
+        out.error = end.error;
+        out.error_offset = end.error_offset;
         return out;
     }
-    renderer.finish(stream.size());
+    renderer.finish(end.size);
     return out;
+}
+
+Rendered render(std::string_view stream, const Limits& limits) {
+    struct Whole : printing::Source {
+        std::string_view bytes;
+        std::string_view next() override { return std::exchange(bytes, {}); }
+    } whole;
+    whole.bytes = stream;
+    return render(whole, limits);
 }
 
 }  // namespace printing

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "printing/paper/pcl_decoder.h"
+
 namespace printing {
 
 inline constexpr int paper_width_decipoints = 6120;         // 8.5 inches of 720
@@ -72,5 +74,8 @@ struct Rendered {
 // input that is not PCL at all ends the reading with an error. Never allocates more than
 // the pages themselves: sizes and counts the stream claims are clipped to the paper.
 Rendered render(std::string_view stream, const Limits& limits = {});
+// The same, read a piece at a time: what is held is the pages and one command, never
+// the stream.
+Rendered render(printing::Source& stream, const Limits& limits = {});
 
 }  // namespace printing

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -84,6 +86,70 @@ TEST(PclDecoder, MalformedInputIsAnError) {
         const auto decoded = printing::decode(c.bytes);
         EXPECT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.error_offset, c.offset) << decoded.error;
+    }
+}
+
+// A file read a few bytes at a time: every command, data, offset and error as in one piece.
+TEST(PclDecoder, AStreamInPiecesDecodesAsInOne) {
+    class Pieces : public printing::Source {
+    public:
+        Pieces(std::string_view bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+        std::string_view next() override {
+            const std::string_view piece = bytes_.substr(0, std::min(size_, bytes_.size()));
+            bytes_.remove_prefix(piece.size());
+            return piece;
+        }
+
+    private:
+        std::string_view bytes_;
+        std::size_t size_;
+    };
+    struct Seen {
+        std::vector<std::string> spellings;
+        std::vector<std::string> data;
+        std::vector<std::size_t> offsets;
+        std::string error;
+        std::size_t error_offset = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [](const std::vector<printing::Command>& commands, std::string error,
+                         std::size_t offset) {
+        Seen s{{}, {}, {}, std::move(error), offset};
+        for (const auto& command : commands) {
+            s.spellings.push_back(command.spelling());
+            s.data.push_back(command.data);
+            s.offsets.push_back(command.offset);
+        }
+        return s;
+    };
+    const std::string streams[] = {
+        "\033E\033&a690.0h500.0V\033*r1A\033*b4Wab\033c\033*rB\f",
+        "\033&l0o1h2A\033(8U\033*b0W\033*b3W\f\n\r",
+        "@PJL ENTER LANGUAGE\r\n\033%-12345X text between \x01 codes\033E",
+        "\033*b4Wabc",
+        "\033&a-H",
+        "\033E\033",
+        "\033*b" + std::string(300, '9') + "W",
+    };
+    for (const auto mode : {printing::Mode::strict, printing::Mode::lenient}) {
+        for (const std::string& stream : streams) {
+            const printing::Decoded whole = printing::decode(stream, mode);
+            const Seen expected = seen(whole.commands, whole.error, whole.error_offset);
+            for (const std::size_t size : {1u, 2u, 3u, 7u}) {
+                SCOPED_TRACE(stream + " in pieces of " + std::to_string(size));
+                Pieces pieces(stream, size);
+                std::vector<printing::Command> commands;
+                const printing::DecodeEnd end =
+                    printing::decode_each(pieces, mode, [&](printing::Command&& command) {
+                        commands.push_back(std::move(command));
+                        return true;
+                    });
+                EXPECT_EQ(seen(commands, end.error, end.error_offset), expected);
+                if (end.ok()) {
+                    EXPECT_EQ(end.size, stream.size());
+                }
+            }
+        }
     }
 }
 

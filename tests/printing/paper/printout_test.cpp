@@ -225,6 +225,17 @@ TEST(Printout, JunkIsSkippedWithANoteAndBrokenInputIsAnErrorAtItsOffset) {
          "",
          {}},
         {"a run longer than the paper is cut there", reset + huge_run + "\f", 1, "", {}},
+        // Quoted values are cut, so that a note stays one line of a sensible length.
+        {"a value of five thousand digits, quoted",
+         reset + "\033&a" + std::string(5000, '7') + "K\f",
+         1,
+         "",
+         {{2, "ESC &a777777777777777777777777... (5000 characters)K is not understood"}}},
+        {"a transfer count of five thousand digits, quoted",
+         reset + "\033*b" + std::string(5000, '9') + "W",
+         0,
+         "transfer count \"999999999999999999999999... (5000 characters)\" is not a byte count at byte 2",
+         {}},
         {"endless joined parameters",
          reset + "\033&a" +
              [] {
@@ -245,6 +256,33 @@ TEST(Printout, JunkIsSkippedWithANoteAndBrokenInputIsAnErrorAtItsOffset) {
         std::vector<std::pair<std::size_t, std::string>> notes;
         for (const auto& note : rendered.notes) notes.emplace_back(note.offset, note.text);
         EXPECT_EQ(notes, c.notes);
+    }
+}
+
+// Pixel rows are ints: a cursor 2^32 pixels below the paper, unclipped, wraps round onto
+// it. Each stream here puts a row a little more than 2^32 pixels (at 75 dpi) down.
+TEST(Printout, ACursorMovedFarBelowThePaperLeavesItBlank) {
+    const std::string tiny_line_spacing = "\033&l0.000000017462298D";  // 2^32 + 67 pixels a line
+    const auto raster_steps = [] {
+        std::string steps = "\033*b";
+        for (int i = 0; i < 131076; ++i) steps += "32767y";  // the largest offset, joined
+        return steps + "0Y";
+    };
+    const struct Case {
+        const char* name;
+        std::string stream;
+    } cases[] = {
+        {"a top margin of one such line",
+         reset + tiny_line_spacing + "\033&l1E\033*r1A" + row("\xff") + "\f"},
+        {"a line feed of one such line", reset + tiny_line_spacing + "\n\033*r1A" + row("\xff") + "\f"},
+        {"raster offsets adding up", reset + "\033*r1A" + raster_steps() + row("\xff") + "\f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const printing::Rendered rendered = printing::render(c.stream);
+        EXPECT_TRUE(rendered.ok()) << rendered.error;
+        ASSERT_EQ(rendered.pages.size(), 1u);
+        EXPECT_EQ(dots_of(rendered.pages[0].bitmap), (std::vector<std::pair<int, int>>{}));
     }
 }
 

@@ -33,15 +33,22 @@ std::string read_whole(const std::filesystem::path& path) {
 
 class Viewer : public ::testing::Test {
 protected:
-    // Runs the viewer in the scratch folder with an environment of the given words,
-    // under the file size limit in 512-byte blocks when one is given.
+    // Runs the viewer in the scratch folder with an environment of the given words, in
+    // 2 GB of memory and two minutes (a viewer reading without bound fails, not the
+    // machine), under the file size limit in 512-byte blocks when one is given.
     ViewerRun view(const std::string& arguments, const std::string& environment = "",
                    int size_limit_blocks = 0) {
-        const std::string limit =
-            size_limit_blocks > 0 ? "ulimit -f " + std::to_string(size_limit_blocks) + " && " : "";
-        const std::string command = "cd '" + folder_.path().string() + "' && " + limit + "env -i " +
-                                    environment + " '" + FILTRESP_BUILD_DIR "/filtresp-printout' " +
-                                    arguments + " > out 2> err";
+#if defined(__SANITIZE_ADDRESS__)
+        std::string limits;  // its shadow memory needs the address space
+        const std::string environment_limit = "ASAN_OPTIONS=hard_rss_limit_mb=2048 ";
+#else
+        std::string limits = "ulimit -v 2097152 && ";
+        const std::string environment_limit;
+#endif
+        if (size_limit_blocks > 0) limits += "ulimit -f " + std::to_string(size_limit_blocks) + " && ";
+        const std::string command = "cd '" + folder_.path().string() + "' && " + limits + "env -i " +
+                                    environment_limit + environment + " timeout 120 '" +
+                                    FILTRESP_BUILD_DIR "/filtresp-printout' " + arguments + " > out 2> err";
         ViewerRun run;
         const int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,7 +77,14 @@ protected:
 TEST_F(Viewer, CommandLineOutcomes) {
     write("junk.pcl", "\033E\033*b99W\x80");
     write("text.pcl", "\033Ehello\f");
+    write("long-value.pcl", "\033E\033&a" + std::string(5000000, '7') + "K\f");
     std::filesystem::create_directory(folder_.path() / "a-folder");
+    ASSERT_EQ(::mkfifo((folder_.path() / "fifo").c_str(), 0600), 0);
+    // The writer waits for the viewer to open the FIFO and ends when the viewer closes it.
+    ASSERT_EQ(
+        std::system(("cat /dev/zero > '" + (folder_.path() / "fifo").string() + "' 2>/dev/null &").c_str()),
+        0);
+    const std::string endless = " goes on past 64 MiB: no printout is that long\n";
     struct Case {
         const char* name;
         std::string arguments;
@@ -91,8 +105,20 @@ TEST_F(Viewer, CommandLineOutcomes) {
          "filtresp-printout: cannot make the folder junk.pcl/pages: "},
         {"a wrong image setting", "prn.pcl", "FILTRESP_IMAGE=pictures", 2, "", "FILTRESP_IMAGE"},
         {"a file that is not there", "missing.pcl", "", 1, "",
-         "filtresp-printout: cannot read missing.pcl\n"},
-        {"a folder", "a-folder", "", 1, "", "filtresp-printout: cannot read a-folder\n"},
+         "filtresp-printout: cannot read missing.pcl: No such file or directory\n"},
+        {"a folder", "a-folder", "", 1, "", "filtresp-printout: cannot read a-folder: Is a directory\n"},
+        {"a read error", "/proc/self/mem", "", 1, "",
+         "filtresp-printout: cannot read /proc/self/mem: Input/output error\n"},
+        {"a device without end", "/dev/zero", "", 1, "", "filtresp-printout: /dev/zero" + endless},
+        {"standard input without end", "- < /dev/zero", "", 1, "", "filtresp-printout: -" + endless},
+        {"a FIFO without end", "fifo", "", 1, "", "filtresp-printout: fifo" + endless},
+        {"random bytes are no PCL", "/dev/urandom", "FILTRESP_IMAGE=symbols", 1, "", " at byte "},
+        {"a value of five million digits is quoted cut", "long-value.pcl", "FILTRESP_IMAGE=symbols", 0,
+         "page 1 of 1 (75 dpi)\n",
+         "long-value.pcl: byte 2: ESC &a777777777777777777777777... (5000000 characters)K is not "
+         "understood\n"},
+        {"an unknown option of any length is quoted cut", "--" + std::string(100000, 'x'), "", 2, "",
+         "filtresp-printout: unknown argument '--xxxxxxxx"},
         {"a job cut short: an error at its offset", "junk.pcl", "FILTRESP_IMAGE=symbols", 1, "",
          "junk.pcl: transfer of 99 bytes with 1 left at byte 2\n"},
         {"text is skipped with a note", "text.pcl", "FILTRESP_IMAGE=symbols", 0, "page 1 of 1 (75 dpi)\n",
@@ -103,7 +129,13 @@ TEST_F(Viewer, CommandLineOutcomes) {
         const ViewerRun r = view(c.arguments, c.environment);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts);
-        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err.substr(0, 1000);
+        std::size_t longest = 0;
+        for (std::size_t at = 0, end; at < r.err.size(); at = end + 1) {
+            end = std::min(r.err.find('\n', at), r.err.size());
+            longest = std::max(longest, end - at);
+        }
+        EXPECT_LE(longest, 400u) << "a message line";
     }
 }
 
