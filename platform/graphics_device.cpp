@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/small_file.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/graphics_device.h"
@@ -27,7 +28,7 @@ constexpr int general_error = -11;
 
 constexpr int vga_driver = 9;  // what detection reports: the adapter is VGA, always
 constexpr const char* driver_file_name = "EGAVGA.BGI";
-constexpr std::uintmax_t max_driver_file_bytes =
+constexpr std::size_t max_driver_file_bytes =
     64 * 1024;  // ours are a few lines; anything this big is not one
 
 constexpr std::uint16_t line_patterns[] = {
@@ -53,21 +54,18 @@ DriverLoad load_driver_file(const char* directory) {
     const std::filesystem::path shown_path = std::filesystem::absolute(path, ec);
     const std::string where = printable((ec ? path : shown_path).string(), 4096) + ": ";
     const auto failed = [&](int error, const std::string& why) { return DriverLoad{error, {}, where + why}; };
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return failed(file_not_found, "no such file");
-    if (ec) return failed(invalid_driver, ec.message());
-    if (std::filesystem::is_directory(status)) return failed(invalid_driver, "a folder, not a file");
-    if (!std::filesystem::is_regular_file(status)) return failed(invalid_driver, "not a regular file");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return failed(invalid_driver, ec.message());
-    if (size > max_driver_file_bytes)
-        return failed(invalid_driver, std::to_string(size) + " bytes; a driver file has at most " +
-                                          std::to_string(max_driver_file_bytes));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return failed(invalid_driver, std::error_code(errno, std::generic_category()).message());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return failed(invalid_driver, "cannot be read");
+    const host::SmallFile file = host::read_small_file(path.string(), max_driver_file_bytes);
+    switch (file.failure) {
+        case host::SmallFileFailure::none: break;
+        case host::SmallFileFailure::missing: return failed(file_not_found, "no such file");
+        case host::SmallFileFailure::folder: return failed(invalid_driver, "a folder, not a file");
+        case host::SmallFileFailure::not_regular: return failed(invalid_driver, "not a regular file");
+        case host::SmallFileFailure::too_large:
+            return failed(invalid_driver, std::to_string(file.size) + " bytes; a driver file has at most " +
+                                              std::to_string(max_driver_file_bytes));
+        case host::SmallFileFailure::system: return failed(invalid_driver, file.error_text());
+    }
+    const std::string& text = *file.bytes;
     auto parsed = parse_driver_file(text);
     if (!parsed.modes) return failed(invalid_driver, parsed.error);
     return {no_error, std::move(*parsed.modes), {}};

@@ -2,50 +2,32 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/state_file.h"
+#include "host/small_file.h"
 
 namespace frontends::common {
 namespace {
 
-constexpr std::uintmax_t max_coefficient_file_bytes = 64 * 1024;
+constexpr std::size_t max_coefficient_file_bytes = 64 * 1024;
 
 int refuse(std::string_view name, const std::string& message) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), message.c_str());
     return usage_status;
 }
 
-std::optional<std::string> read_small_file(const std::string& path, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec) {
-        error = "cannot read " + path + ": " + ec.message();
-        return std::nullopt;
+std::optional<std::string> read_coefficient_file(const std::string& path, std::string& error) {
+    host::SmallFile file = host::read_small_file(path, max_coefficient_file_bytes);
+    switch (file.failure) {
+        case host::SmallFileFailure::none: return std::move(file.bytes);
+        case host::SmallFileFailure::folder:
+        case host::SmallFileFailure::not_regular: error = "cannot read " + path + ": not a file"; break;
+        case host::SmallFileFailure::too_large: error = path + ": too large for a coefficient file"; break;
+        case host::SmallFileFailure::missing:
+        case host::SmallFileFailure::system: error = "cannot read " + path + ": " + file.error_text(); break;
     }
-    // A pipe or a device would be read without end, or block until a writer comes.
-    if (!std::filesystem::is_regular_file(status)) {
-        error = "cannot read " + path + ": not a file";
-        return std::nullopt;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = "cannot read " + path + ": " + ec.message();
-        return std::nullopt;
-    }
-    if (size > max_coefficient_file_bytes) {
-        error = path + ": too large for a coefficient file";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    return text;
+    return std::nullopt;
 }
 
 // "-": what standard input holds up to its end, as numpy or a shell pipe hands it over.
@@ -89,7 +71,7 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
             std::string error;
             const bool standard_input = source.value == "-";
             const std::optional<std::string> text =
-                standard_input ? read_standard_input(error) : read_small_file(source.value, error);
+                standard_input ? read_standard_input(error) : read_coefficient_file(source.value, error);
             if (!text) return {std::nullopt, "--coefficients: " + error};
             const CoefficientsResult parsed =
                 parse_coefficients(standard_input ? "standard input" : source.value, *text);

@@ -7,13 +7,14 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/small_file.h"
 #include "host/whole_file.h"
 
 namespace frontends::common {
 namespace {
 
 constexpr std::string_view state_magic = "filtresp form keys 1";
-constexpr std::uintmax_t max_state_bytes = 64 * 1024;  // a form takes a few hundred keys
+constexpr std::size_t max_state_bytes = 64 * 1024;  // a form takes a few hundred keys
 constexpr std::uint8_t f10_scan_code = vpc::scan_codes(vpc::PcKey::f10).plain;
 
 }  // namespace
@@ -32,19 +33,20 @@ std::optional<std::filesystem::path> state_file_path(const vpc::Environment& env
 
 StateResult read_state_file(const std::filesystem::path& path) {
     const std::string where = path.string();
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return {std::nullopt, "--again: no earlier run to type again (" + where + " does not exist)"};
-    if (!std::filesystem::is_regular_file(status))
-        return {std::nullopt, "--again: " + where + " is damaged: not a file"};
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > max_state_bytes)
-        return {std::nullopt, "--again: " + where + " is damaged: larger than a form's keys can be"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, "--again: cannot read " + where + ": " + std::strerror(errno)};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return {std::nullopt, "--again: cannot read " + where};
+    const host::SmallFile file = host::read_small_file(where, max_state_bytes);
+    switch (file.failure) {
+        case host::SmallFileFailure::none: break;
+        case host::SmallFileFailure::missing:
+            return {std::nullopt, "--again: no earlier run to type again (" + where + " does not exist)"};
+        case host::SmallFileFailure::folder:
+        case host::SmallFileFailure::not_regular:
+            return {std::nullopt, "--again: " + where + " is damaged: not a file"};
+        case host::SmallFileFailure::too_large:
+            return {std::nullopt, "--again: " + where + " is damaged: larger than a form's keys can be"};
+        case host::SmallFileFailure::system:
+            return {std::nullopt, "--again: cannot read " + where + ": " + file.error_text()};
+    }
+    const std::string& text = *file.bytes;
 
     const auto newline = text.find('\n');
     if (newline == std::string::npos || std::string_view(text).substr(0, newline) != state_magic)

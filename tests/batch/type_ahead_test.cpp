@@ -1,6 +1,7 @@
 // Type-ahead through the scripted front end: the same screens as typing, --again after
 // a run, and coefficient files the form cannot take.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/batch/batch_support.h"
 
@@ -116,6 +117,8 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
     const std::string too_long = file("long.txt", "1 12345678901\n1\n");
     const std::string two_points = file("points.txt", "1\n1.5.0\n");
     const std::string damaged = "filtresp form keys 1\nF10 #300\n";
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"a number too large for ten characters",
          {"--coefficients", too_long},
@@ -135,6 +138,18 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
          [] {},
          "--coefficients: cannot read " + dir.path().string() + ": not a file"},
         {"nothing on standard input", {"--coefficients", "-"}, [] {}, "standard input: no coefficients"},
+        {"a file whose every read fails",
+         {"--coefficients", "/proc/self/mem"},
+         [] {},
+         "--coefficients: cannot read /proc/self/mem: Input/output error"},
+        {"a file larger than it says",
+         {"--coefficients", "/proc/kallsyms"},
+         [] {},
+         "--coefficients: /proc/kallsyms: too large for a coefficient file"},
+        {"a FIFO, which no one writes",
+         {"--coefficients", fifo},
+         [] {},
+         "--coefficients: cannot read " + fifo + ": not a file"},
         {"a bad key in --type",
          {"--type", "1 #256"},
          [] {},
@@ -147,6 +162,13 @@ TEST(TypeAhead, WhatCannotBeTypedIsOneLineBeforeAnythingIsDrawn) {
          {"--again"},
          [&] { dir.write("state/filtresp/form-keys", damaged); },
          "--again: " + kept + " is damaged: key script: '#300' is not a raw byte (#0 to #255)"},
+        {"--again with the state a link to a file whose every read fails",
+         {"--again"},
+         [&] {
+             fs::remove(kept);
+             fs::create_symlink("/proc/self/mem", kept);
+         },
+         "--again: cannot read " + kept + ": Input/output error"},
         {"an unknown argument",
          {"--coefficient", too_long},
          [] {},

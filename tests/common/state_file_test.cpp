@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -99,6 +102,18 @@ TEST(StateFile, MissingOrDamagedIsOneLine) {
         {"a folder", [&] { fs::create_directory(path); }, "--again: " + where + " is damaged: not a file"},
         {"huge", [&] { write(path, "filtresp form keys 1\n" + std::string(70000, '1') + "\n"); },
          "--again: " + where + " is damaged: larger than a form's keys can be"},
+        // Opened without waiting for a writer; a plain open would block the run here.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "--again: " + where + " is damaged: not a file"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", path); },
+         "--again: " + where + " is damaged: not a file"},
+        {"a link to a file whose every read fails", [&] { fs::create_symlink("/proc/self/mem", path); },
+         "--again: cannot read " + where + ": Input/output error"},
+        // 0 bytes by its size and megabytes by its reading.
+        {"a link to a file larger than it says", [&] { fs::create_symlink("/proc/kallsyms", path); },
+         "--again: " + where + " is damaged: larger than a form's keys can be"},
+        {"a link to itself", [&] { fs::create_symlink(path, path); },
+         "--again: cannot read " + where + ": Too many levels of symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +123,45 @@ TEST(StateFile, MissingOrDamagedIsOneLine) {
         EXPECT_FALSE(read.keys);
         EXPECT_EQ(read.error, c.error);
     }
+}
+
+// The state's folder closed to the user: the system's reason, not a damaged file. Root
+// may search any folder, so as root the read is done by a child that is nobody.
+TEST(StateFile, AFolderThatCannotBeSearchedIsSaidSo) {
+    const TempDir dir;
+    const fs::path closed = dir.path() / "closed";
+    fs::create_directory(closed);
+    const fs::path path = closed / "form-keys";
+    ASSERT_TRUE(frontends::common::write_state_file(path, {{'1'}}));
+    fs::permissions(closed, fs::perms::owner_all);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_exec);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        if (::geteuid() == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+        } else {
+            fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::string error = frontends::common::read_state_file(path).error;
+        const bool written = ::write(pipe_fds[1], error.data(), error.size()) == ssize_t(error.size());
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(pipe_fds[1]);
+    std::string error;
+    char chunk[256];
+    for (ssize_t got; (got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+        error.append(chunk, std::size_t(got));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::permissions(closed, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(error, "--again: cannot read " + path.string() + ": Permission denied");
 }
 
 TEST(StateFile, AKeptStateReplacesWhatStoodAtThePath) {
