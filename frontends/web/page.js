@@ -223,7 +223,7 @@ class Run {
   }
 
   typeAheadRefused(error) {
-    statusLine.textContent = `The keys in the address were not typed: ${error}`;
+    statusText.refuse(`The keys in the address were not typed: ${error}`);
   }
 }
 
@@ -242,42 +242,85 @@ canvas.addEventListener("pointerdown", (e) => {
   canvas.focus();
 });
 canvas.addEventListener("focus", () => {
-  if (current) statusLine.textContent = "Type on the screen: it has the keyboard.";
+  if (current) statusText.hint("Type on the screen: it has the keyboard.");
 });
 canvas.addEventListener("blur", () => {
-  if (current) statusLine.textContent = "Click the screen to type on it.";
+  if (current) statusText.hint("Click the screen to type on it.");
 });
 
-// "#keys=..." carries type-ahead in key-script form, URL-encoded ("+" is the key +).
-function linkKeys() {
+// The status line: why the address's keys were not typed, while that run lasts, then
+// where the keyboard is. Focus moving about changes only the second.
+const statusText = {
+  refusal: "",
+  where: "",
+  show() {
+    statusLine.textContent = [this.refusal, this.where].filter((text) => text).join(" ");
+  },
+  refuse(text) {
+    this.refusal = text;
+    this.show();
+  },
+  hint(text) {
+    this.where = text;
+    this.show();
+  },
+};
+
+// A link types at most this much: a form takes a few hundred keys, and the module gets
+// the text in its own memory, whatever the length below this.
+const maxLinkCharacters = 65536;
+
+// What the address asks for before the form: "#keys=..." carries type-ahead in
+// key-script form, URL-encoded ("+" is the key +). Every part of the address the page
+// reads is read here: {keys, refusal}, the refusal a sentence when nothing is typed.
+function linkTypeAhead() {
   const hash = window.location.hash;
-  if (!hash.startsWith("#keys=")) return "";
+  if (!hash.startsWith("#keys=")) return {keys: "", refusal: ""};
+  const refused = (why) => ({keys: "", refusal: `The keys in the address were not typed: ${why}.`});
+  const encoded = hash.slice("#keys=".length);
+  if (encoded.length > maxLinkCharacters)
+    return refused(`${encoded.length} characters, more than the ${maxLinkCharacters} a link may carry`);
+  let keys;
   try {
-    return decodeURIComponent(hash.slice("#keys=".length));
+    keys = decodeURIComponent(encoded);
   } catch (error) {
-    statusLine.textContent = "The keys in the address are not URL-encoded text: they were not typed.";
-    return "";
+    return refused("they are not URL-encoded text");
   }
+  // A C string would end there, and every key after it would be lost without a word.
+  if (keys.includes("\0")) return refused("%00 is no key (the key script writes byte 0 as #0)");
+  return {keys, refusal: ""};
 }
 
-async function run(keys) {
+async function run({keys, refusal}) {
   endedLine.hidden = true;
+  statusText.refuse(refusal);
   const hooks = new Run();
   current = hooks;
   const module = await createFiltresp({page: hooks});
-  if (document.activeElement === canvas) statusLine.textContent = "Type on the screen: it has the keyboard.";
+  if (document.activeElement === canvas) statusText.hint("Type on the screen: it has the keyboard.");
   canvas.focus();
-  let status;
+  // In the module's heap with its length, not on its stack as ccall puts a string (the
+  // stack is a few MB); the heap goes with the module at the run's end.
+  const script = new TextEncoder().encode(keys);
+  const pointer = module._malloc(script.length + 1);
+  module.HEAPU8.set(script, pointer);
+  module.HEAPU8[pointer + script.length] = 0;
+  let ended;
   try {
-    status = await module.ccall("filtresp_web_main", "number", ["string"], [keys], {async: true});
+    ended = await module.ccall("filtresp_web_main", "number", ["number", "number"], [pointer, script.length],
+      {async: true});
   } catch (error) {
-    if (!error || error.name !== "ExitStatus") throw error;
-    status = error.status;
+    if (!error || error.name !== "ExitStatus") {
+      const stopped = new Error(error && error.message ? error.message : String(error));
+      stopped.afterStart = true;
+      throw stopped;
+    }
+    ended = error.status;
   }
   speaker.tone(0);
   current = null;
-  statusLine.textContent = "";
-  endedText.textContent = `The program ended with status ${status}.`;
+  statusText.hint("");
+  endedText.textContent = `The program ended with status ${ended}.`;
   endedLine.hidden = false;
   againButton.focus();
 }
@@ -285,13 +328,16 @@ async function run(keys) {
 layout();
 canvas.focus();
 // Opened as a file, or with the module missing, the page says so instead of waiting.
-function runOrSay(keys) {
-  run(keys).catch((error) => {
+function runOrSay(typeAhead) {
+  run(typeAhead).catch((error) => {
     current = null;
-    statusLine.textContent = `The PC could not start (${error && error.message ? error.message : error}). ` +
-      "Open the page from a web server (make serve prints its address), not as a file.";
+    const what = error && error.message ? error.message : String(error);
+    statusText.refuse("");
+    statusText.hint(error && error.afterStart ? `The PC stopped with an error (${what}).`
+      : `The PC could not start (${what}). ` +
+        "Open the page from a web server (make serve prints its address), not as a file.");
   });
 }
 
-againButton.addEventListener("click", () => runOrSay(""));
-runOrSay(linkKeys());
+againButton.addEventListener("click", () => runOrSay({keys: "", refusal: ""}));
+runOrSay(linkTypeAhead());

@@ -2,6 +2,9 @@
 // type-ahead, and awaits the program's exit status.
 #include <emscripten.h>
 
+#include <cstddef>
+#include <string_view>
+
 #include "frontends/common/key_script.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/web/web_frontend.h"
@@ -14,9 +17,11 @@ EM_JS(void, page_type_ahead_refused, (const char* error), { Module.page.typeAhea
 // clang-format on
 
 // A page has no environment: the machine runs with its defaults but for the printer,
-// whose jobs go to the page. The driver file lies in the module's own file system.
-extern "C" EMSCRIPTEN_KEEPALIVE int filtresp_web_main(const char* key_script) {
-    frontends::common::KeyScriptResult type_ahead = frontends::common::parse_key_script(key_script);
+// whose jobs go to the page. The driver file lies in the module's own file system. The
+// key script comes with its length: a byte 0 in it is refused, not the script's end.
+extern "C" EMSCRIPTEN_KEEPALIVE int filtresp_web_main(const char* key_script, std::size_t length) {
+    frontends::common::KeyScriptResult type_ahead =
+        frontends::common::parse_key_script(std::string_view(key_script, length));
     if (!type_ahead.keys) {
         page_type_ahead_refused(type_ahead.error.c_str());
         type_ahead.keys.emplace();

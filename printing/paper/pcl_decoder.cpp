@@ -105,13 +105,14 @@ private:
         if (!take_(std::move(command))) stopped_ = true;
     }
 
+    // One object for every control code: a run of millions of them (a device of zeros)
+    // then costs no command set up and torn down each. Moved from, it keeps its kind and
+    // its empty texts.
     void control(char c) {
-        Command command;
-        command.kind = Kind::control;
-        command.parameter = c;
-        command.offset = offset();
+        control_.parameter = c;
+        control_.offset = offset();
         ++at_;
-        emit(std::move(command));
+        emit(std::move(control_));
     }
 
     void text() {
@@ -213,6 +214,7 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     DecodeEnd end_;
+    Command control_;  // kind control
 };
 
 }  // namespace

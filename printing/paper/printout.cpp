@@ -80,7 +80,7 @@ private:
             case '\r': x_ = 0; return true;
             case '\n': y_ = on_paper_y(y_ + vmi_); return true;
             default:
-                if (!after_uel_)
+                if (!after_uel_ && noting())
                     note(c.offset, "control code " + std::to_string(int(c.parameter)) + " is not drawn");
                 return true;
         }
@@ -394,6 +394,14 @@ private:
         page_.reset();
         marked_ = false;
         return true;
+    }
+
+    // Whether a note would be kept, counting it when not: a flood of stray bytes costs
+    // no message for each.
+    bool noting() {
+        if (out_->notes.size() < limits_.max_notes) return true;
+        ++out_->notes_left_out;
+        return false;
     }
 
     void note(std::size_t offset, std::string text) {

@@ -37,7 +37,7 @@ export async function startServer(folder) {
   // Whatever way this process ends, the server goes with it.
   const stop = () => child.kill();
   process.on("exit", stop);
-  return {url, stop};
+  return {url, stop, pid: child.pid};
 }
 
 class Session {

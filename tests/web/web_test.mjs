@@ -285,6 +285,40 @@ test("a #keys= link that is no key script is refused with a message, and the for
   assertNoProblems(page);
 });
 
+test("a link the page cannot type is refused, and the refusal stays in sight while the form runs", async () => {
+  const cases = [
+    // [what, fragment, the refusal]
+    ["a lone %", "#keys=%", /not typed: they are not URL-encoded text\./],
+    ["a byte that is no UTF-8", "#keys=%E9", /not typed: they are not URL-encoded text\./],
+    ["UTF-8 cut short", "#keys=%E0%A4%A", /not typed: they are not URL-encoded text\./],
+    // Ended the keys at the NUL, typing the 1 before it.
+    ["a NUL", "#keys=1%00%20Down%201", /not typed: %00 is no key \(the key script writes byte 0 as #0\)\./],
+    // Once overflowed the module's stack, and the page blamed its being opened as a file.
+    ["1.4 MB of keys", `#keys=${"1".repeat(1400000)}`, /not typed: 1400000 characters, more than the 65536 a link/],
+  ];
+  for (const [what, fragment, refusal] of cases) {
+    const page = await openPage(fragment);
+    await expectScreen(page, "", `link-refused-${what.replaceAll(/[^a-z0-9]+/gi, "-")}`);
+    const said = () => page.evaluate(`document.getElementById("status").textContent`);
+    assert.match(await said(), refusal, what);
+    // The keyboard's place changes with the focus; the refusal stays.
+    await page.evaluate(`document.getElementById("monitor").blur()`);
+    assert.match(await said(), refusal, `${what}, the screen left`);
+    assert.match(await said(), /Click the screen to type on it\.$/);
+    await page.evaluate(`document.getElementById("monitor").focus()`);
+    assert.match(await said(), refusal, `${what}, the screen back`);
+    assert.match(await said(), /Type on the screen: it has the keyboard\.$/);
+    assertNoProblems(page);
+  }
+});
+
+test("a link of almost the most a link may carry is typed", async () => {
+  const page = await openPage(`#keys=${"%20".repeat(21000)}1%20Down%201%20Tab%201%20F10`);
+  await expectScreen(page, "1 Down 1 Tab 1 F10", "link-long-magnitude");
+  assert.doesNotMatch(await page.evaluate(`document.getElementById("status").textContent`), /not typed/);
+  assertNoProblems(page);
+});
+
 test("a refused key sounds a 500 Hz square wave for about 100 ms", async () => {
   const page = await openPage();
   await expectScreen(page, "", "form");
@@ -347,6 +381,58 @@ test("the page server serves the page and nothing outside its folder", async () 
     assert.equal((await get(outside))[0], 404, outside);
 });
 
+test("the page server serves the page's own files only, by their real path, streamed", async () => {
+  // A build folder as one may find it: the build's own files beside the page, a link
+  // planted to a file outside, a listed name that is such a link, a huge module.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-serve-"));
+  for (const name of ["index.html", "page.js", "page-files.txt"])
+    fs.copyFileSync(path.join(webDir, name), path.join(folder, name));
+  fs.writeFileSync(path.join(folder, "CMakeCache.txt"), "FILTRESP_SECRET:STRING=build settings\n");
+  fs.symlinkSync("/etc/passwd", path.join(folder, "passwd-link"));
+  fs.symlinkSync("/etc/passwd", path.join(folder, "page.css"));
+  const gib = 1 << 30;
+  fs.closeSync(fs.openSync(path.join(folder, "filtresp.wasm"), "w"));
+  fs.truncateSync(path.join(folder, "filtresp.wasm"), gib);
+  const hostile = await startServer(folder);
+  try {
+    const {hostname, port} = new URL(hostile.url);
+    const get = (target) => new Promise((resolve, reject) => {
+      http.get({hostname, port, path: target}, (response) => {
+        response.resume();
+        resolve(response.statusCode);
+      }).on("error", reject);
+    });
+    const cases = [
+      // [path, status]
+      ["/", 200], ["/index.html", 200], ["/page.js", 200],
+      ["/CMakeCache.txt", 404], ["/passwd-link", 404], ["/page.css", 404], ["/page-files.txt", 404],
+      ["/filtresp.js", 404],  // listed, not there
+      ["/%2e%2e/CMakeLists.txt", 404], ["/index.html%00", 404],
+    ];
+    for (const [target, status] of cases) assert.equal(await get(target), status, target);
+
+    // The first bytes of the huge file arrive while the server holds a few MB, not 1 GiB.
+    const rssKb = () => Number(fs.readFileSync(`/proc/${hostile.pid}/status`, "utf8").match(/VmRSS:\s+(\d+)/)[1]);
+    const seen = await new Promise((resolve, reject) => {
+      const request = http.get({hostname, port, path: "/filtresp.wasm"}, (response) => {
+        let got = 0;
+        response.on("data", (chunk) => {
+          got += chunk.length;
+          if (got < 1 << 20) return;
+          resolve({status: response.statusCode, length: Number(response.headers["content-length"]), rss: rssKb()});
+          request.destroy();
+        });
+      });
+      request.on("error", (error) => error.code === "ECONNRESET" || reject(error));
+    });
+    assert.deepEqual([seen.status, seen.length], [200, gib]);
+    assert.ok(seen.rss < 200 * 1024, `the server holds ${seen.rss} kB while sending 1 GiB`);
+  } finally {
+    hostile.stop();
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+});
+
 test("the browser keeps its own shortcuts; the program's keys are the page's", async () => {
   const page = await openPage();
   await expectScreen(page, "", "form");
@@ -382,7 +468,7 @@ test("the browser keeps its own shortcuts; the program's keys are the page's", a
 
 test("without its module the page says the PC could not start, instead of waiting", async () => {
   const partial = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-partial-"));
-  for (const name of ["index.html", "page.js", "page.css", "filtresp.js"])
+  for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "page-files.txt"])
     fs.copyFileSync(path.join(webDir, name), path.join(partial, name));
   const partialServer = await startServer(partial);
   try {
