@@ -32,6 +32,16 @@ bool real_number(const std::string& text, double& value) {
 // on failure.
 std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir) {
     const std::filesystem::path log = dir / "plots.log";
+    // gnuplot opens its pictures by name (plot-*.svg, plot-*.png), following links: what
+    // is planted under such a name and is no file of its own goes first.
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(dir, failure);
+         !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure)) {
+        std::error_code ignored;
+        if (entry->path().filename().string().starts_with("plot-") &&
+            entry->symlink_status(ignored).type() != std::filesystem::file_type::regular)
+            std::filesystem::remove(entry->path(), ignored);
+    }
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) return "cannot start gnuplot";

@@ -29,12 +29,15 @@ std::map<std::string, std::string> files_in(const fs::path& folder) {
     return files;
 }
 
-ProgramRun batch_into(const fs::path& out, std::uint64_t size_limit_bytes = 0) {
+ProgramRun batch_into(const fs::path& out, std::uint64_t size_limit_bytes = 0,
+                      const std::vector<std::string>& more = {}) {
     static const TempDir dir;
     // Written once: two runs at once read it side by side.
     static const std::string coefficients = dir.write("f.txt", "1 1\n1\n").string();
     RunOptions options;
     options.arguments = {"--coefficients", coefficients, "--out", out.string()};
+    options.arguments.insert(options.arguments.end(), more.begin(), more.end());
+    options.environment = {{"PATH", "/usr/bin:/bin"}};
     options.script_keys = false;
     options.file_size_limit_bytes = size_limit_bytes;
     return test_support::run_program(options);
@@ -54,22 +57,33 @@ const std::map<std::string, std::string>& reference_files() {
 TEST(BatchFiles, LinksPlantedAtTheOutputNamesAreReplacedNeverWrittenThrough) {
     const auto& reference = reference_files();
     ASSERT_GE(reference.size(), 9u);
+    // gnuplot's pictures too, where --plots can draw them.
+    const bool plots = fs::exists("/usr/bin/gnuplot");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : reference) names.push_back(name);
+    if (plots)
+        for (const char* picture : {"magnitude-db", "phase", "group-delay", "pole-zero", "impulse-step"})
+            for (const char* format : {".svg", ".png"})
+                names.push_back(std::string("plot-") + picture + format);
     const TempDir dir;
     fs::create_directories(dir.path() / "out");
     fs::create_directories(dir.path() / "elsewhere");
-    for (const auto& [name, bytes] : reference) {
+    for (const std::string& name : names) {
         const fs::path target = dir.path() / "elsewhere" / name;
         std::ofstream(target) << "precious";
         ::chmod(target.c_str(), 0600);
         fs::create_symlink(target, dir.path() / "out" / name);
     }
-    const ProgramRun r = batch_into(dir.path() / "out");
+    const ProgramRun r = batch_into(dir.path() / "out", 0,
+                                    plots ? std::vector<std::string>{"--plots"} : std::vector<std::string>{});
     EXPECT_EQ(r.exit_status, 0) << r.summary();
-    for (const auto& [name, bytes] : reference) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(read_bytes(dir.path() / "elsewhere" / name) == "precious");
         EXPECT_FALSE(fs::is_symlink(dir.path() / "out" / name));
-        EXPECT_TRUE(read_bytes(dir.path() / "out" / name) == bytes);
+        if (reference.count(name)) {
+            EXPECT_TRUE(read_bytes(dir.path() / "out" / name) == reference.at(name));
+        }
     }
 }
 
