@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/batch/batch_support.h"
@@ -172,6 +173,61 @@ TEST(BatchFiles, TwoRunsIntoOneFolderAtOnceBothWriteEverything) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(files.count(name));
         EXPECT_TRUE(files.at(name) == bytes);
+    }
+}
+
+// Each output is on the disk before it takes its name, and the name before the run goes
+// on, as strace sees the system calls: the new file synced, renamed over the name, then
+// the folder synced. Without that a system crash could leave an empty file in its place.
+TEST(BatchFiles, EachOutputIsOnTheDiskBeforeItTakesItsName) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    const TempDir dir;
+    RunOptions options;
+    options.program = "/usr/bin/strace";
+    options.arguments = {"-f",
+                         "-qq",
+                         "-o",
+                         "trace.txt",
+                         "-e",
+                         "trace=openat,fsync,rename",
+                         FILTRESP_BUILD_DIR "/filtresp-script",
+                         "--coefficients",
+                         dir.write("f.txt", "1 1\n1\n").string(),
+                         "--out",
+                         "out",
+                         "--quiet"};
+    options.script_keys = false;
+    options.keep_dir = true;
+    const ProgramRun r = test_support::run_program(options);
+    ASSERT_EQ(r.exit_status, 0) << r.summary();
+    std::vector<std::string> calls;
+    {
+        std::istringstream trace(read_bytes(r.dir / "trace.txt"));
+        for (std::string line; std::getline(trace, line);) calls.push_back(line.substr(line.find(' ') + 1));
+    }
+    fs::remove_all(r.dir);
+    // The index of the first call at or after from that holds every part, or calls.size().
+    const auto find = [&](std::size_t from, std::initializer_list<std::string> parts) {
+        for (std::size_t i = from; i < calls.size(); ++i) {
+            bool all = true;
+            for (const std::string& part : parts) all = all && calls[i].find(part) != std::string::npos;
+            if (all) return i;
+        }
+        return calls.size();
+    };
+    const auto descriptor = [&](std::size_t call) { return calls[call].substr(calls[call].rfind("= ") + 2); };
+    for (const char* name :
+         {"magnitude.png", "printout-phase.pcl", "printout-phase.pdf", "response.csv", "analysis.csv"}) {
+        SCOPED_TRACE(name);
+        const std::size_t opened = find(0, {"openat(", "out/." + std::string(name) + ".", "O_EXCL"});
+        ASSERT_LT(opened, calls.size()) << "not written aside";
+        const std::size_t synced = find(opened, {"fsync(" + descriptor(opened) + ")", "= 0"});
+        const std::size_t renamed = find(opened, {"rename(", "\"out/" + std::string(name) + "\")", "= 0"});
+        ASSERT_LT(renamed, calls.size()) << "not renamed into place";
+        EXPECT_LT(synced, renamed) << "renamed before it was on the disk";
+        const std::size_t folder = find(renamed, {"openat(", "\"out\"", "O_DIRECTORY"});
+        ASSERT_LT(folder, calls.size()) << "the folder is not opened after the rename";
+        EXPECT_LT(find(folder, {"fsync(" + descriptor(folder) + ")", "= 0"}), calls.size()) << "nor synced";
     }
 }
 

@@ -25,6 +25,8 @@ struct AllowedSkip {
 constexpr AllowedSkip allowed_skips[] = {
     {"the write system call's number is x86-64's",
      "the test filters one system call by its number, which differs on other processors"},
+    {"only root can make a device node to refuse",
+     "mknod of a character device needs root (CAP_MKNOD), which no package gives"},
 };
 
 std::string skip_message(const ::testing::TestResult& result) {
