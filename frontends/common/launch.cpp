@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontends/common/coefficient_file.h"
+#include "frontends/common/rounding_report.h"
 #include "frontends/common/state_file.h"
 #include "host/small_file.h"
 
@@ -52,6 +53,12 @@ std::optional<std::string> read_standard_input(std::string& error) {
 
 }  // namespace
 
+std::string rounding_lines(std::string_view program, const Launch& launch) {
+    if (!launch.coefficients) return {};
+    const std::optional<RoundingReport> report = rounding_report(*launch.coefficients);
+    return report ? rounding_text(*report, std::string(program) + ": ") : std::string();
+}
+
 bool reads_standard_input(const std::vector<TypeAheadSource>& sources) {
     return std::any_of(sources.begin(), sources.end(), [](const TypeAheadSource& source) {
         return source.kind == TypeAheadKind::coefficients && source.value == "-";
@@ -61,6 +68,7 @@ bool reads_standard_input(const std::vector<TypeAheadSource>& sources) {
 TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
                                 const std::optional<std::filesystem::path>& state_file) {
     std::vector<Key> keys;
+    std::optional<Coefficients> coefficients;
     for (const TypeAheadSource& source : sources) {
         std::vector<Key> more;
         if (source.kind == TypeAheadKind::keys) {
@@ -77,6 +85,7 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
                 parse_coefficients(standard_input ? "standard input" : source.value, *text);
             if (!parsed.coefficients) return {std::nullopt, parsed.error};
             more = keys_of(*parsed.coefficients);
+            coefficients = parsed.coefficients;
         } else {
             if (!state_file)
                 return {std::nullopt,
@@ -87,7 +96,7 @@ TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
         }
         keys.insert(keys.end(), more.begin(), more.end());
     }
-    return {std::move(keys), {}};
+    return {std::move(keys), {}, std::move(coefficients)};
 }
 
 LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text) {
@@ -113,6 +122,7 @@ LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text)
     TypeAheadResult keys = load_type_ahead(launch.line.type_ahead, launch.state_file);
     if (!keys.keys) return {std::nullopt, refuse(text.name, keys.error)};
     launch.type_ahead = std::move(*keys.keys);
+    launch.coefficients = std::move(keys.coefficients);
     return {std::move(launch), 0};
 }
 

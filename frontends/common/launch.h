@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontends/common/coefficient_file.h"
 #include "frontends/common/command_line.h"
 #include "frontends/common/key_script.h"
 #include "platform/settings.h"
@@ -24,6 +25,7 @@ struct Launch {
     vpc::Environment environment;
     vpc::Settings settings;
     std::vector<Key> type_ahead;
+    std::optional<Coefficients> coefficients;         // --coefficients' file, as read
     std::optional<std::filesystem::path> state_file;  // where this run's form keys are kept
 };
 
@@ -37,11 +39,16 @@ LaunchResult launch(int argc, char** argv, char** envp, const ProgramText& text)
 struct TypeAheadResult {
     std::optional<std::vector<Key>> keys;
     std::string error;
+    std::optional<Coefficients> coefficients{};  // when a coefficient file was among the sources
 };
 
 // The keys of every source, in order; reads the coefficient and state files.
 TypeAheadResult load_type_ahead(const std::vector<TypeAheadSource>& sources,
                                 const std::optional<std::filesystem::path>& state_file);
+
+// The rounding report's lines for stderr, each after "program: ", when a coefficient
+// file's values had to be rounded; empty otherwise. Said once the screen is back.
+std::string rounding_lines(std::string_view program, const Launch& launch);
 
 // Whether a source is "--coefficients -": standard input is then the file, not the keyboard.
 bool reads_standard_input(const std::vector<TypeAheadSource>& sources);

@@ -1,6 +1,10 @@
 #include "frontends/common/type_ahead.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+
+#include "host/fd_io.h"
 
 namespace frontends::common {
 
@@ -26,6 +30,11 @@ bool TypeAheadFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms
 void TypeAheadFrontend::input_ended(const vpc::RunEnd& end) noexcept {
     inner_.input_ended(end);
     std::abort();  // a front end whose input_ended returns has broken its promise
+}
+
+void TypeAheadFrontend::release(const vpc::RunEnd& end) noexcept {
+    inner_.release(end);
+    host::write_all(STDERR_FILENO, lines_at_release_);
 }
 
 void TypeAheadFrontend::present(const vpc::Display& display) {

@@ -5,6 +5,7 @@
 // keys typed on the form for --again. The program sees keys only, as ever.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "frontends/common/key_script.h"
@@ -23,9 +24,13 @@ public:
     bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override { inner_.tone(frequency_hz); }
     void pause(unsigned milliseconds) override { inner_.pause(milliseconds); }
-    void release(const vpc::RunEnd& end) noexcept override { inner_.release(end); }
+    void release(const vpc::RunEnd& end) noexcept override;
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override { inner_.printout(outcome); }
+
+    // Lines for stderr once the display is given back, when the program ends from inside
+    // (F5); the main that sees the program return says them itself.
+    void say_at_release(std::string lines) { lines_at_release_ = std::move(lines); }
 
     // Whether the plots were shown: the form was left by F10 and graphics started.
     bool plots_reached() const noexcept { return recorder_.stopped(); }
@@ -42,6 +47,7 @@ private:
     std::size_t next_pending_ = 0;
     std::optional<std::filesystem::path> state_file_;
     FormKeyRecorder recorder_;
+    std::string lines_at_release_;
 };
 
 }  // namespace frontends::common

@@ -1,5 +1,7 @@
 #include "frontends/script/analysis_output.h"
 
+#include "frontends/common/rounding_report.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +75,17 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
 
 }  // namespace
 
-AnalysisRequestResult analysis_request(const frontends::common::CommandLine& line) {
+AnalysisRequestResult analysis_request(const frontends::common::CommandLine& line,
+                                       const std::optional<frontends::common::Coefficients>& coefficients) {
     AnalysisRequest request;
+    if (line.find("--exact") != nullptr) {
+        if (!coefficients) return {std::nullopt, "--exact needs the file's own values: --coefficients FILE"};
+        request.exact = frontends::common::exact_filter(*coefficients);
+    }
+    if (coefficients) {
+        if (const auto report = frontends::common::rounding_report(*coefficients))
+            request.rounding = frontends::common::rounding_text(*report, "rounding: ");
+    }
     if (const auto* points = line.find("--points")) {
         long long n = 0;
         if (!whole_number(points->value, n) || n < analysis::min_points || n > analysis::max_points)
@@ -103,6 +114,24 @@ AnalysisRequestResult analysis_request(const frontends::common::CommandLine& lin
     return {request, {}};
 }
 
+std::string exact_header(std::string csv) {
+    const std::size_t end = std::min(csv.find('\n'), csv.size());
+    std::string header;
+    std::size_t at = 0;
+    while (at < end) {
+        const std::size_t comma = std::min(csv.find(',', at), end);
+        const std::string name = csv.substr(at, comma - at);
+        header += name;
+        // Where a row is: the same for both filters.
+        if (name != "f_over_fN" && name != "frequency_hz" && name != "w" && name != "column" && name != "n" &&
+            name != "kind")
+            header += "_exact";
+        if (comma < end) header += ',';
+        at = comma + 1;
+    }
+    return header + csv.substr(end);
+}
+
 std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& environment) {
     const auto path = environment.find("PATH");
     if (path == environment.end()) return std::nullopt;
@@ -123,13 +152,17 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis:
                                const AnalysisRequest& request,
                                const std::optional<std::filesystem::path>& gnuplot) {
     AnalysisWritten written;
-    const analysis::Report report = analysis::make_report(filter, request.options);
-    const std::string summary = analysis::summary_txt(report);
+    const analysis::Report report =
+        analysis::make_report(request.exact ? *request.exact : filter, request.options);
+    std::string summary = analysis::summary_txt(report);
+    if (request.exact) summary += "coefficients: the file's own values (--exact), not the typed ones\n";
+    summary += request.rounding;
+    const auto columns = [&](std::string csv) { return request.exact ? exact_header(std::move(csv)) : csv; };
     const std::pair<const char*, std::string> files[] = {
         {"summary.txt", summary},
-        {"analysis.csv", analysis::analysis_csv(report)},
-        {"poles_zeros.csv", analysis::poles_zeros_csv(report)},
-        {"impulse.csv", analysis::impulse_csv(report)},
+        {"analysis.csv", columns(analysis::analysis_csv(report))},
+        {"poles_zeros.csv", columns(analysis::poles_zeros_csv(report))},
+        {"impulse.csv", columns(analysis::impulse_csv(report))},
         {"plots.gp", analysis::gnuplot_script(report)},
     };
     // Each whole, never through a link planted at its name; one that fails takes an

@@ -8,6 +8,7 @@
 
 #include "analysis/filter.h"
 #include "analysis/report_files.h"
+#include "frontends/common/coefficient_file.h"
 #include "frontends/common/command_line.h"
 #include "platform/settings.h"
 
@@ -17,6 +18,9 @@ struct AnalysisRequest {
     analysis::Options options;
     bool quiet = false;  // the summary into summary.txt only, not on stdout too
     bool plots = false;  // run gnuplot on plots.gp
+    // --exact: the analysis of the coefficient file's own values, not of the typed ones.
+    std::optional<analysis::Filter> exact{};
+    std::string rounding{};  // the rounding report's lines, for the summary; empty when none
 };
 
 struct AnalysisRequestResult {
@@ -24,12 +28,19 @@ struct AnalysisRequestResult {
     std::string error;  // one line, for status 2
 };
 
-// --points N, --samples N, --fs HZ, --log-frequency, --plots, --quiet.
-AnalysisRequestResult analysis_request(const frontends::common::CommandLine& line);
+// --points N, --samples N, --fs HZ, --log-frequency, --plots, --quiet, --exact (with
+// --coefficients: coefficients is the file, as read).
+AnalysisRequestResult analysis_request(
+    const frontends::common::CommandLine& line,
+    const std::optional<frontends::common::Coefficients>& coefficients = {});
+
+// An analysis CSV's header with "_exact" after each name that is not a frequency: what
+// --exact's columns are called, so no reader takes them for the typed filter's.
+std::string exact_header(std::string csv);
 
 // The analysis options' names, which go with --out only.
-inline constexpr const char* analysis_option_names[] = {"--points",        "--samples", "--fs",
-                                                        "--log-frequency", "--plots",   "--quiet"};
+inline constexpr const char* analysis_option_names[] = {"--points", "--samples", "--fs",   "--log-frequency",
+                                                        "--plots",  "--quiet",   "--exact"};
 
 // Where gnuplot is on the environment's PATH; empty without one.
 std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& environment);

@@ -1,6 +1,7 @@
 #include "frontends/script/batch_frontend.h"
 #include "platform/pc_keys.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -182,7 +183,14 @@ int BatchFrontend::finish(int status) noexcept {
             }
             // form_at_f10_ is there: the plots came after an F10.
             const FormCoefficients coefficients = read_back(*form_at_f10_);
-            put("response.csv", response_csv(coefficients));
+            std::optional<FormCoefficients> exact;
+            if (analysis_.exact) {
+                exact.emplace();
+                std::copy_n(analysis_.exact->numerator.begin(), analysis_.exact->numerator.size(), exact->A);
+                std::copy_n(analysis_.exact->denominator.begin(), analysis_.exact->denominator.size(),
+                            exact->B);
+            }
+            put("response.csv", response_csv(coefficients, exact ? &*exact : nullptr));
             const analysis::Filter filter{{coefficients.A, coefficients.A + 11},
                                           {coefficients.B, coefficients.B + 11}};
             const AnalysisWritten written = write_analysis(out_dir_, filter, analysis_, gnuplot_);

@@ -47,11 +47,15 @@ FormCoefficients read_back(const vpc::TextScreen& form) {
     return coefficients;
 }
 
-std::string response_csv(const FormCoefficients& coefficients) {
-    const std::vector<analysis::Column> extra = analysis::analyse(coefficients.A, coefficients.B);
+std::string response_csv(const FormCoefficients& coefficients, const FormCoefficients* analysed) {
+    const FormCoefficients& source = analysed != nullptr ? *analysed : coefficients;
+    const std::vector<analysis::Column> extra = analysis::analyse(source.A, source.B);
     std::string csv =
-        "column,f_over_fN,magnitude,magnitude_row,phase_atan,phase_atan_row,magnitude_db,phase,"
-        "phase_unwrapped,group_delay_samples\n";
+        analysed != nullptr
+            ? "column,f_over_fN,magnitude,magnitude_row,phase_atan,phase_atan_row,magnitude_db_exact,"
+              "phase_exact,phase_unwrapped_exact,group_delay_samples_exact\n"
+            : "column,f_over_fN,magnitude,magnitude_row,phase_atan,phase_atan_row,magnitude_db,phase,"
+              "phase_unwrapped,group_delay_samples\n";
     for (int k = 1; k <= analysis::columns; ++k) {
         const complex H = response(coefficients.A, coefficients.B, k);
         const analysis::Column& column = extra[static_cast<std::size_t>(k - 1)];

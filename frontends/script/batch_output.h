@@ -29,6 +29,8 @@ FormCoefficients read_back(const vpc::TextScreen& form);
 //   group_delay_samples  -d(arg H)/dw, in samples
 // "nan" where a value does not exist (H = 0/0, a phase of 0), "inf" and "-inf" for dB
 // at a pole and a zero.
-std::string response_csv(const FormCoefficients& coefficients);
+// analysed (--exact): the coefficient file's own values, for the last four columns,
+// which are then called magnitude_db_exact ... group_delay_samples_exact.
+std::string response_csv(const FormCoefficients& coefficients, const FormCoefficients* analysed = nullptr);
 
 }  // namespace frontends::script

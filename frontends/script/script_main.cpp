@@ -39,6 +39,7 @@ frontends::common::ProgramText program_text() {
             {"--log-frequency", "", "with --out: logarithmic frequency grid and axes"},
             {"--plots", "", "with --out: gnuplot draws plots.gp as PNG and SVG"},
             {"--quiet", "", "with --out: the summary in summary.txt only"},
+            {"--exact", "", "with --out: analyse the coefficient file's own values"},
             {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
             {"--key-file", "FILE", "the same, from a file"},
             {"--dump-dir", "DIR", "where the screens go (default dumps)"},
@@ -96,7 +97,7 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
         if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
     if (launch.line.type_ahead.empty())
         return fail("--out needs the filter: --coefficients FILE, --again or --type KEYS");
-    const AnalysisRequestResult analysis = analysis_request(launch.line);
+    const AnalysisRequestResult analysis = analysis_request(launch.line, launch.coefficients);
     if (!analysis.request) return fail(analysis.error);
     std::string error;
     if (!make_folder(out_dir, "output folder", error)) return fail(error);

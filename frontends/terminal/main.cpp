@@ -75,6 +75,7 @@ int main(int argc, char** argv, char** envp) {
         return refuse("TERM is not set: the terminal's type is needed");
     use_utf8_characters();
 
+    const std::string rounding = frontends::common::rounding_lines("filtresp", launch);
     vpc::RunEnd end;  // said once the terminal is back to normal
     try {
         frontends::terminal::TerminalSession session(keyboard_fd, STDOUT_FILENO, term->second);
@@ -87,6 +88,7 @@ int main(int argc, char** argv, char** envp) {
         // ended comes back here.
         for (;;) {
             frontends::common::TypeAheadFrontend frontend(terminal, type_ahead, launch.state_file);
+            frontend.say_at_release(rounding);
             vpc::Machine machine(frontend, launch.settings,
                                  printing::make_destination(launch.settings.printer));
             const vpc::MachineScope scope(machine);
@@ -103,5 +105,6 @@ int main(int argc, char** argv, char** envp) {
         return refuse(error.what());
     }
     vpc::report_run_end("filtresp", end);
+    std::fputs(rounding.c_str(), stderr);
     return end.status;
 }

@@ -40,11 +40,13 @@ int main(int argc, char** argv, char** envp) {
     if (!start.launch) return start.status;
     const frontends::common::Launch& launch = *start.launch;
 
+    const std::string rounding = frontends::common::rounding_lines("filtresp-window", launch);
     vpc::RunEnd end;
     try {
         frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
         frontends::window::WindowFrontend window(signals);
         frontends::common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
+        frontend.say_at_release(rounding);
         vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
         const vpc::MachineScope scope(machine);
         end = machine.end_run(filtresp::main());
@@ -53,5 +55,6 @@ int main(int argc, char** argv, char** envp) {
         return refuse(error.what());
     }
     vpc::report_run_end("filtresp-window", end);
+    std::fputs(rounding.c_str(), stderr);
     return end.status;
 }

@@ -274,6 +274,64 @@ TEST(Batch, AnAgainRunAfterATypedOne) {
     for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == file.files.at(name)) << name;
 }
 
+// butter(8, 0.05) as numpy.savetxt writes it: typed into ten-character fields a pole
+// moves outside the unit circle. The summary says so; --exact analyses the file's own
+// filter, and only the analysis columns change, under names that say so.
+TEST(Batch, RoundingIsInTheSummaryAndExactAnalysesTheFile) {
+    const TempDir dir;
+    const std::string file =
+        dir.write("butter8.txt",
+                  "9.835591130971298860e-10 7.868472904777039088e-09 2.753965516671963516e-08 "
+                  "5.507931033343927031e-08 6.884913791679909781e-08 5.507931033343927031e-08 "
+                  "2.753965516671963516e-08 7.868472904777039088e-09 9.835591130971298860e-10\n"
+                  "1.000000000000000000e+00 -7.194924358423274491e+00 2.268506299943663862e+01 "
+                  "-4.093508346568442136e+01 4.623642584093398966e+01 -3.347192031399037404e+01 "
+                  "1.516567105859502007e+01 -3.931765491464900730e+00 4.465339823884623693e-01\n")
+            .string();
+    const BatchRun typed = batch({"--coefficients", file, "--out", "out"});
+    const BatchRun exact = batch({"--coefficients", file, "--out", "out", "--exact"});
+    ASSERT_EQ(typed.run.exit_status, 0) << typed.run.summary();
+    ASSERT_EQ(exact.run.exit_status, 0) << exact.run.summary();
+    for (const BatchRun* run : {&typed, &exact}) {
+        const std::string& summary = run->files.at("summary.txt");
+        EXPECT_NE(summary.find("rounding: 17 of 18 coefficients rounded to fit ten characters"),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("rounding: largest pole radius: 0.969933 in the file, 1.02891 typed\n"),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("rounding: warning: rounding moves a pole outside the unit circle"),
+                  std::string::npos);
+        EXPECT_NE(run->run.out.find("rounding: warning:"), std::string::npos) << "the summary on stdout too";
+    }
+    EXPECT_NE(typed.files.at("summary.txt").find("stable: no (poles outside"), std::string::npos);
+    EXPECT_NE(exact.files.at("summary.txt").find("stable: yes"), std::string::npos);
+    EXPECT_NE(exact.files.at("summary.txt").find("coefficients: the file's own values (--exact)"),
+              std::string::npos);
+
+    const auto typed_rows = cells_of(typed.files.at("response.csv"));
+    const auto exact_rows = cells_of(exact.files.at("response.csv"));
+    ASSERT_EQ(exact_rows.size(), typed_rows.size());
+    EXPECT_EQ(exact_rows[0],
+              (std::vector<std::string>{"column", "f_over_fN", "magnitude", "magnitude_row", "phase_atan",
+                                        "phase_atan_row", "magnitude_db_exact", "phase_exact",
+                                        "phase_unwrapped_exact", "group_delay_samples_exact"}));
+    bool analysis_differs = false;
+    for (std::size_t i = 1; i < typed_rows.size(); ++i) {
+        ASSERT_EQ(exact_rows[i].size(), 10u);
+        for (std::size_t c = 0; c < 6; ++c)
+            EXPECT_EQ(exact_rows[i][c], typed_rows[i][c]) << "the classic columns";
+        if (exact_rows[i][6] != typed_rows[i][6]) analysis_differs = true;
+    }
+    EXPECT_TRUE(analysis_differs);
+    const std::string& analysis = exact.files.at("analysis.csv");
+    EXPECT_EQ(analysis.substr(0, analysis.find('\n')),
+              "f_over_fN,frequency_hz,w,real_exact,imag_exact,magnitude_exact,magnitude_db_exact,phase_exact,"
+              "phase_unwrapped_exact,group_delay_samples_exact");
+    EXPECT_EQ(exact.files.at("impulse.csv").substr(0, 21), "n,impulse_exact,step_");
+    EXPECT_EQ(typed.files.at("impulse.csv").substr(0, 15), "n,impulse,step\n");
+}
+
 TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
     const TempDir dir;
     const std::string file = dir.write("f.txt", "1\n1\n").string();
@@ -311,6 +369,11 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
          DriverFile::standard,
          2,
          "cannot make the output folder " + blocker + "/out: Not a directory"},
+        {"--exact without a coefficient file",
+         {"--type", "1 Tab 1", "--out", "out", "--exact"},
+         DriverFile::standard,
+         2,
+         "--exact needs the file's own values: --coefficients FILE"},
         {"no grid",
          {"--coefficients", file, "--out", "out", "--points", "0"},
          DriverFile::standard,

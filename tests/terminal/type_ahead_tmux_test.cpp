@@ -156,6 +156,37 @@ TEST_F(TypeAheadTmux, LoopGoesRoundUntilARunEndsOnTheForm) {
     EXPECT_EQ(printed.substr(0, printed.size() / 2), printed.substr(printed.size() / 2)) << "one job a pass";
 }
 
+// A file the fields could not hold exactly: once the terminal is back, what the rounding
+// cost, whether the program ended after its plots or by F5 on the form.
+TEST_F(TypeAheadTmux, RoundingIsReportedOnceTheScreenIsBack) {
+    const TempFolder folder;
+    const std::string file = folder.file("unstable.txt");
+    // A pole at radius 0.99999999999, typed as 1: onto the unit circle.
+    std::ofstream(file) << "1 1\n1 -0.99999999999\n";
+    const char* const endings[][3] = {{"F10", "Enter", "Enter"}, {"F5", "", ""}};
+    for (const auto& keys : endings) {
+        SCOPED_TRACE(keys[0]);
+        TmuxRun run(80, 25, {}, filtresp_path(), {"--coefficients", file});
+        ASSERT_TRUE(settled(run, [](const PaneScreen& s) {
+            return s.rows > field_row && s.at(denominator_column + 1, field_row + 1).ch == "1";
+        }));
+        for (const char* key : keys)
+            if (*key != '\0') run.send_keys({key});
+        EXPECT_EQ(run.wait_for_exit(), 0);
+        const PaneScreen screen = run.capture();
+        std::string shown;
+        for (int row = 1; row <= screen.rows; ++row) shown += screen.row_text(row) + "\n";
+        EXPECT_NE(shown.find("filtresp: 1 of 4 coefficients rounded to fit ten characters"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("filtresp: warning: rounding moves a pole onto the unit circle"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("FILTER COEFFICIENTS"), std::string::npos) << "said before the screen was back";
+        EXPECT_EQ(run.stty_after(), run.stty_before());
+    }
+}
+
 TEST_F(TypeAheadTmux, TheCommandLineIsAnsweredBeforeTheTerminalIsTouched) {
     const TempFolder folder;
     const std::string bad = folder.file("bad.txt");
