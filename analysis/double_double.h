@@ -15,21 +15,21 @@ struct DoubleDouble {
 };
 
 // a + b exactly, as the rounded sum and its error (Knuth).
-inline DoubleDouble two_sum(double a, double b) {
+constexpr DoubleDouble two_sum(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // The same for |a| >= |b| (Dekker).
-inline DoubleDouble quick_two_sum(double a, double b) {
+constexpr DoubleDouble quick_two_sum(double a, double b) {
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
 // a * b exactly, by Dekker's split into halves of 26 bits: no fused multiply-add, which
 // the web page's module would emulate slowly.
-inline DoubleDouble two_prod(double a, double b) {
+constexpr DoubleDouble two_prod(double a, double b) {
     constexpr double splitter = 134217729.0;  // 2^27 + 1
     const double ta = splitter * a;
     const double a_hi = ta - (ta - a);
@@ -41,7 +41,7 @@ inline DoubleDouble two_prod(double a, double b) {
     return {p, ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo};
 }
 
-inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
+constexpr DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
     DoubleDouble s = two_sum(a.hi, b.hi);
     const DoubleDouble t = two_sum(a.lo, b.lo);
     s.lo += t.hi;
@@ -50,22 +50,22 @@ inline DoubleDouble operator+(DoubleDouble a, DoubleDouble b) {
     return quick_two_sum(s.hi, s.lo);
 }
 
-inline DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }
-inline DoubleDouble operator-(DoubleDouble a, DoubleDouble b) { return a + -b; }
+constexpr DoubleDouble operator-(DoubleDouble a) { return {-a.hi, -a.lo}; }
+constexpr DoubleDouble operator-(DoubleDouble a, DoubleDouble b) { return a + -b; }
 
-inline DoubleDouble operator*(DoubleDouble a, DoubleDouble b) {
+constexpr DoubleDouble operator*(DoubleDouble a, DoubleDouble b) {
     DoubleDouble p = two_prod(a.hi, b.hi);
     p.lo += a.hi * b.lo + a.lo * b.hi;
     return quick_two_sum(p.hi, p.lo);
 }
 
-inline DoubleDouble operator*(DoubleDouble a, double b) {
+constexpr DoubleDouble operator*(DoubleDouble a, double b) {
     DoubleDouble p = two_prod(a.hi, b);
     p.lo += a.lo * b;
     return quick_two_sum(p.hi, p.lo);
 }
 
-inline DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
+constexpr DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
     const double q1 = a.hi / b.hi;
     DoubleDouble r = a - b * q1;
     const double q2 = r.hi / b.hi;
@@ -74,7 +74,7 @@ inline DoubleDouble operator/(DoubleDouble a, DoubleDouble b) {
     return quick_two_sum(q1, q2) + DoubleDouble{q3, 0.0};
 }
 
-inline DoubleDouble operator/(DoubleDouble a, double b) { return a / DoubleDouble{b, 0.0}; }
+constexpr DoubleDouble operator/(DoubleDouble a, double b) { return a / DoubleDouble{b, 0.0}; }
 
 inline bool is_zero(DoubleDouble a) { return a.hi == 0.0; }
 
@@ -103,9 +103,27 @@ inline ComplexDD operator/(ComplexDD a, ComplexDD b) {
 }
 inline bool is_zero(ComplexDD a) { return is_zero(a.re) && is_zero(a.im); }
 
+// 1 / (n (n + 1)) for the Taylor series below, to 106 bits, worked out by the compiler:
+// a division in double-double costs as much as the rest of a term.
+struct TaylorFactors {
+    DoubleDouble sin[15];  // sin: 1 / ((2i) (2i + 1))
+    DoubleDouble cos[15];  // cos: 1 / ((2i - 1) (2i))
+};
+
+constexpr TaylorFactors taylor_factors() {
+    TaylorFactors f;
+    for (int i = 1; i <= 14; ++i) {
+        const double n = 2.0 * i;
+        f.sin[i] = DoubleDouble{1.0, 0.0} / (n * (n + 1));
+        f.cos[i] = DoubleDouble{1.0, 0.0} / ((n - 1) * n);
+    }
+    return f;
+}
+
 // cos and sin of x to about 106 bits, for |x| up to a few times pi: the quadrant taken
 // off with pi/2 in double-double, then the Taylor series on |r| <= pi/4.
 inline ComplexDD cos_sin(DoubleDouble x) {
+    static constexpr TaylorFactors factors = taylor_factors();
     const double quadrant = std::nearbyint(x.hi / dd_half_pi.hi);
     const DoubleDouble r = x - dd_half_pi * quadrant;
     const DoubleDouble r2 = r * r;
@@ -113,9 +131,9 @@ inline ComplexDD cos_sin(DoubleDouble x) {
     // leave under 1e-32 at pi/4.
     DoubleDouble s{1.0, 0.0};
     DoubleDouble c{1.0, 0.0};
-    for (int n = 28; n >= 2; n -= 2) {
-        s = DoubleDouble{1.0, 0.0} - r2 * s / (static_cast<double>(n) * (n + 1));
-        c = DoubleDouble{1.0, 0.0} - r2 * c / (static_cast<double>(n - 1) * n);
+    for (int i = 14; i >= 1; --i) {
+        s = DoubleDouble{1.0, 0.0} - r2 * s * factors.sin[i];
+        c = DoubleDouble{1.0, 0.0} - r2 * c * factors.cos[i];
     }
     s = s * r;
     const int q = static_cast<int>(std::fmod(quadrant, 4.0) + 4.0) % 4;

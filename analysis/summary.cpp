@@ -19,7 +19,8 @@ double extreme(const Filter& filter, double a, double b, double sign) {
     constexpr double g = 0.6180339887498949;
     double c = b - g * (b - a), d = a + g * (b - a);
     double fc = sign * db_at(filter, c), fd = sign * db_at(filter, d);
-    for (int i = 0; i < 80 && b - a > 1e-15; ++i) {
+    // The gain is flat at its extreme: w beyond 1e-10 moves the value by nothing.
+    for (int i = 0; i < 80 && b - a > 1e-10; ++i) {
         if (fc > fd) {
             b = d, d = c, fd = fc;
             c = b - g * (b - a), fc = sign * db_at(filter, c);
