@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "analysis/report_html.h"
 #include "host/whole_file.h"
 
 namespace frontends::script {
@@ -111,6 +112,13 @@ AnalysisRequestResult analysis_request(const frontends::common::CommandLine& lin
     request.options.log_frequency = line.find("--log-frequency") != nullptr;
     request.plots = line.find("--plots") != nullptr;
     request.quiet = line.find("--quiet") != nullptr;
+    request.title = "a typed filter";
+    for (const auto& source : line.type_ahead) {
+        if (source.kind == frontends::common::TypeAheadKind::coefficients)
+            request.title = std::filesystem::path(source.value).filename().string();
+        else if (source.kind == frontends::common::TypeAheadKind::again)
+            request.title = "the last run's filter";
+    }
     return {request, {}};
 }
 
@@ -164,6 +172,7 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis:
         {"poles_zeros.csv", columns(analysis::poles_zeros_csv(report))},
         {"impulse.csv", columns(analysis::impulse_csv(report))},
         {"plots.gp", analysis::gnuplot_script(report)},
+        {"report.html", analysis::report_html(report, request.title)},
     };
     // Each whole, never through a link planted at its name; one that fails takes an
     // earlier run's file of that name with it.

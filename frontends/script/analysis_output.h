@@ -1,6 +1,6 @@
 #pragma once
 // What a batch run writes besides the classic screens: the analysis of the filter the
-// program read back (summary.txt, analysis.csv, poles_zeros.csv, impulse.csv, plots.gp),
+// program read back (summary.txt, analysis.csv, poles_zeros.csv, impulse.csv, plots.gp, report.html),
 // and with --plots the pictures gnuplot draws from them.
 #include <filesystem>
 #include <optional>
@@ -21,6 +21,7 @@ struct AnalysisRequest {
     // --exact: the analysis of the coefficient file's own values, not of the typed ones.
     std::optional<analysis::Filter> exact{};
     std::string rounding{};  // the rounding report's lines, for the summary; empty when none
+    std::string title;       // what report.html is of: the coefficient file's name, or how the filter came
 };
 
 struct AnalysisRequestResult {
@@ -29,7 +30,7 @@ struct AnalysisRequestResult {
 };
 
 // --points N, --samples N, --fs HZ, --log-frequency, --plots, --quiet, --exact (with
-// --coefficients: coefficients is the file, as read).
+// --coefficients: coefficients is the file, as read); the title from the type-ahead.
 AnalysisRequestResult analysis_request(
     const frontends::common::CommandLine& line,
     const std::optional<frontends::common::Coefficients>& coefficients = {});

@@ -33,6 +33,7 @@ const char* const outputs[] = {"analysis.csv",
                                "printout-phase.pcl",
                                "printout-phase.pdf",
                                "printout-phase.png",
+                               "report.html",
                                "response.csv",
                                "summary.txt"};
 
@@ -271,7 +272,15 @@ TEST(Batch, AnAgainRunAfterATypedOne) {
     ASSERT_EQ(again.run.exit_status, 0) << again.run.summary();
     const TempDir dir;
     const BatchRun file = batch({"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", "out"});
-    for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == file.files.at(name)) << name;
+    for (const std::string name : outputs) {
+        // The report's heading names where its filter came from; the rest is the same.
+        if (name == "report.html") {
+            EXPECT_NE(again.files.at(name).find("<h1>filtresp: the last run's filter</h1>"),
+                      std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(again.files.at(name) == file.files.at(name)) << name;
+    }
 }
 
 // butter(8, 0.05) as numpy.savetxt writes it: typed into ten-character fields a pole
