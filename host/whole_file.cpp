@@ -106,7 +106,9 @@ FileWrite write_aside(const fs::path& target, const fs::path& shown, std::string
     const int fd = open_new(folder, target.filename().string(), aside);
     if (fd < 0) return {false, "cannot write in " + folder.string() + ": " + system_error(errno)};
     errno = 0;
-    bool ok = write_all(fd, bytes) && (!mode || ::fchmod(fd, *mode) == 0) && (!durable || ::fsync(fd) == 0);
+    // EINVAL from fsync: a file system that has nothing to sync (some FUSE ones).
+    bool ok = write_all(fd, bytes) && (!mode || ::fchmod(fd, *mode) == 0) &&
+              (!durable || ::fsync(fd) == 0 || errno == EINVAL);
     int error = errno;
     // A deferred write error (a network or FUSE file system) only shows at close.
     if (::close(fd) != 0 && ok && errno != EINTR) {

@@ -198,6 +198,8 @@ TEST(BatchFiles, EachOutputIsOnTheDiskBeforeItTakesItsName) {
                          "--quiet"};
     options.script_keys = false;
     options.keep_dir = true;
+    // The sanitizers' leak check cannot run under ptrace.
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     const ProgramRun r = test_support::run_program(options);
     ASSERT_EQ(r.exit_status, 0) << r.summary();
     std::vector<std::string> calls;
