@@ -90,7 +90,7 @@ std::string gnuplot_script(const Report& report) {
          "set datafile separator comma\n"
          "set datafile missing \"nan\"\n"
          "set grid\n"
-         "set key top right\n";
+         "set key below horizontal\n";
     s += "set xlabel \"" + x_label + "\"\n";
     if (report.options.log_frequency) s += "set logscale x\n";
     s += hz ? "set xrange [*:*]\n" : "set xrange [*:1]\n";
@@ -133,7 +133,8 @@ std::string gnuplot_script(const Report& report) {
         "  set ylabel \"imaginary\"\n"
         "  unset logscale x\n"
         "  set size ratio -1\n"
-        "  set xrange [*:*]\n"
+        "  set xrange [*<-1.2:1.2<*]\n"
+        "  set yrange [*<-1.2:1.2<*]\n"
         "  set parametric\n"
         "  set trange [0:2*pi]\n"
         "  plot cos(t), sin(t) with lines lc rgb \"gray\" title \"unit circle\", \\\n"
@@ -146,7 +147,8 @@ std::string gnuplot_script(const Report& report) {
         "       \"poles_zeros.csv\" using 2:3:($6 > 1 ? sprintf(\" %d\", $6) : \"\") skip 1 with labels left "
         "offset 1,1 notitle\n"
         "  unset parametric\n"
-        "  set size noratio\n";
+        "  set size noratio\n"
+        "  set yrange [*:*]\n";
     s += "  set output \"plot-impulse-step.\".format\n"
          "  set title \"Impulse and step responses\"\n"
          "  set xlabel \"n (samples)\"\n"

@@ -17,3 +17,9 @@ cp "$work/d/0010.png" "$here/phase.png"
 (cd "$work" && rm -f prn.pcl && "$build/filtresp-script" --keys "1 Down 1 Tab 1 F10 F1 Enter" --dump-dir p >/dev/null &&
     mkdir pages && "$build/filtresp-printout" --png pages prn.pcl)
 cp "$work/pages/printout-1.png" "$here/printout.png"
+# One example as the classic magnitude screen shows it and as the analysis draws it
+# (gnuplot, through --plots): the gain in dB and the poles and zeros.
+(cd "$work" && "$build/filtresp-script" --coefficients "$here/../examples/elliptic.txt" --out elliptic --plots --quiet)
+cp "$work/elliptic/magnitude.png" "$here/elliptic-magnitude.png"
+cp "$work/elliptic/plot-magnitude-db.png" "$here/elliptic-magnitude-db.png"
+cp "$work/elliptic/plot-pole-zero.png" "$here/elliptic-pole-zero.png"
