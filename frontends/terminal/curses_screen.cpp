@@ -2,6 +2,7 @@
 #include "frontends/terminal/curses_screen.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,8 +21,9 @@ namespace {
 constexpr int blinking_block = 1;
 constexpr int blinking_underline = 3;
 
+// Close-on-exec: a print command must not get the terminal.
 FILE* open_copy(int fd, const char* mode) {
-    const int copy = dup(fd);
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return nullptr;
     FILE* file = fdopen(copy, mode);
     if (file == nullptr) close(copy);

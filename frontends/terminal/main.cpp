@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frontends/common/launch.h"
@@ -89,8 +90,13 @@ int main(int argc, char** argv, char** envp) {
         for (;;) {
             frontends::common::TypeAheadFrontend frontend(terminal, type_ahead, launch.state_file);
             frontend.say_at_release(rounding);
-            vpc::Machine machine(frontend, launch.settings,
-                                 printing::make_destination(launch.settings.printer));
+            // Ctrl-C or a signal while a printer keeps a printout waiting ends the wait
+            // at once.
+            printing::Interruption interruption{{keyboard_fd, session.wake_fd()},
+                                                [&terminal] { return terminal.interrupted(); }};
+            vpc::Machine machine(
+                frontend, launch.settings,
+                printing::make_destination(launch.settings.printer, std::move(interruption)));
             const vpc::MachineScope scope(machine);
             // end_run presents the program's last screen, for terminals without an
             // alternate screen (the Linux console), where it stays after the program.

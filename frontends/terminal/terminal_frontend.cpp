@@ -129,6 +129,28 @@ bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms)
     return true;
 }
 
+// Nothing is drawn here, a resize included: the machine is in the middle of its flush.
+bool TerminalFrontend::interrupted() noexcept {
+    session_.drain_wakes();
+    if (ending_signal_ == 0) ending_signal_ = session_.terminating_signal();
+    while (ending_signal_ == 0) {
+        pollfd in{input_fd_, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0) break;
+        char buffer[4096];
+        const ssize_t count = ::read(input_fd_, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count <= 0) {
+            ending_signal_ = SIGHUP;  // the terminal is gone
+            break;
+        }
+        const std::int64_t now = host::now_ms();
+        accept(decoder_.feed(std::string(buffer, static_cast<std::size_t>(count)),
+                             static_cast<int>(now - last_feed_ms_)));
+        last_feed_ms_ = now;
+    }
+    return ending_signal_ != 0;
+}
+
 // Keys typed during the pause are kept for the next read.
 void TerminalFrontend::pause(unsigned milliseconds) {
     collect(host::now_ms() + milliseconds, Until::deadline);

@@ -38,6 +38,11 @@ public:
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
 
+    // Asked while a printout waits on its printer, when the terminal's input or the
+    // session's wake-up became readable: true once Ctrl-C, a terminating signal or the
+    // terminal's end came. Other keys typed meanwhile are kept for the program.
+    bool interrupted() noexcept;
+
 private:
     enum class Until { key, deadline, answer };
     static constexpr std::int64_t no_deadline = INT64_MAX;

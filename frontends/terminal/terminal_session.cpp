@@ -71,15 +71,20 @@ void write_bounded(int fd, std::string_view bytes) noexcept {
 }
 
 // Only write, poll, fcntl, tcsetattr and sigprocmask: this runs in signal handlers too.
-// Signals wait meanwhile: one more kill -QUIT, or a SIGINT after a SIGTERM, would
-// otherwise end the process halfway, with the terminal still raw.
+// Signals wait meanwhile, from before the terminal counts as restored: one more kill
+// -QUIT, or a SIGINT after a SIGTERM, arriving once it counts would find nothing left to
+// do and end the process with the terminal still raw.
 void restore_saved() noexcept {
-    if (saved.restored.exchange(true)) return;
     const int saved_errno = errno;
     sigset_t all{};
     sigset_t previous{};
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &previous);
+    if (saved.restored.exchange(true)) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        errno = saved_errno;
+        return;
+    }
     write_bounded(saved.output_fd, std::string_view(saved.restore_bytes, saved.restore_length));
     while (tcsetattr(saved.output_fd, TCSANOW, &saved.modes) != 0 && errno == EINTR) {
     }

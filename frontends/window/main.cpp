@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
@@ -47,7 +48,12 @@ int main(int argc, char** argv, char** envp) {
         frontends::window::WindowFrontend window(signals);
         frontends::common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
         frontend.say_at_release(rounding);
-        vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
+        // A signal while a printer keeps a printout waiting ends the wait at once; Ctrl-C
+        // in the window is a key, which the window does not read meanwhile.
+        printing::Interruption interruption{{signals.wake_fd()},
+                                            [&signals] { return signals.signal_number() != 0; }};
+        vpc::Machine machine(frontend, launch.settings,
+                             printing::make_destination(launch.settings.printer, std::move(interruption)));
         const vpc::MachineScope scope(machine);
         end = machine.end_run(filtresp::main());
         window.release();  // the window goes, then what was wrong is said

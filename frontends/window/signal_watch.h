@@ -18,6 +18,8 @@ public:
     SignalWatch& operator=(const SignalWatch&) = delete;
 
     int signal_number() const noexcept { return state_->signal_number.load(); }  // 0 until one came
+    // Readable from the first signal on: a wait outside SDL's (a printout's) ends with it.
+    int wake_fd() const noexcept { return state_->wake[0]; }
 
     // Ends the process by the signal with its default action.
     [[noreturn]] static void end_by(int signal_number) noexcept;
@@ -26,6 +28,7 @@ private:
     struct State {
         std::atomic<int> signal_number{0};
         std::function<void()> on_signal;
+        int wake[2] = {-1, -1};  // never closed: the watching thread may outlive everything
     };
     std::shared_ptr<State> state_;
 };

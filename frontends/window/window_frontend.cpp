@@ -44,7 +44,7 @@ vpc::PixelSize first_window_size() {
 // once, in one line, instead.
 class QuietStderr {
 public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    QuietStderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
         if (null >= 0) ::close(null);

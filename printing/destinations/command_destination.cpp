@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <span>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,12 +40,17 @@ std::string first_line(const std::string& text) {
 // The job on the standard input of the command the user typed after |, run by /bin/sh as
 // a shell line is: the user's own words, nothing of ours in them. Its output goes
 // nowhere (the screen is the program's), its standard error is kept for the reason, and
-// it runs in a process group of its own so that a command that does not end within the
-// timeout is stopped with everything it started.
+// it has no other descriptor of ours. It runs in a process group of its own: a command
+// that does not end within the timeout is stopped with every process of that group,
+// which is everything it starts unless it moves a process out (setsid, a daemon's
+// double fork), as a shell's job control would stop it.
 class CommandDestination final : public vpc::PrinterDestination {
 public:
-    explicit CommandDestination(const vpc::PrinterSetting& setting)
-        : command_(setting.target), where_(setting.where()), timeout_ms_(setting.timeout_ms) {}
+    CommandDestination(const vpc::PrinterSetting& setting, Interruption interruption)
+        : command_(setting.target),
+          where_(setting.where()),
+          timeout_ms_(setting.timeout_ms),
+          interruption_(std::move(interruption)) {}
 
     vpc::Delivery deliver(std::string_view job) noexcept override {
         Child child;
@@ -92,6 +99,10 @@ private:
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+        // Whatever a library opened without close-on-exec (the terminal, a display's
+        // connection) must not reach the command: it could write on the program's screen
+        // and keep the terminal open after the program.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // The machine ignores SIGPIPE and the terminal front end blocks signals it
@@ -105,7 +116,8 @@ private:
         posix_spawnattr_setpgroup(&attributes, 0);
         posix_spawnattr_setflags(&attributes,
                                  POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+        // "--": a command that starts with "-" is the user's command, not options of sh.
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>("--"),
                               const_cast<char*>(command_.c_str()), nullptr};
         const int error = ::posix_spawn(&child.pid, "/bin/sh", &actions, &attributes, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -148,17 +160,23 @@ private:
         std::int64_t deadline = now_ms() + timeout_ms_;
         while (!job.empty()) {
             pollfd fds[2] = {{child.input, POLLOUT, 0}, {child.errors, POLLIN, 0}};
-            const int ready = ::poll(fds, child.errors >= 0 ? 2 : 1, std::min(left_ms(deadline), 100));
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready == 0 && ::waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
+            // Woken now and then to see whether the command has ended.
+            const Waited waited = wait_for(std::span(fds, child.errors >= 0 ? 2 : 1),
+                                           std::min(deadline, now_ms() + 100), interruption_);
+            if (waited == Waited::interrupted) {
+                reason = interrupted_reason;
+                return false;
+            }
+            if (waited == Waited::timed_out && ::waitpid(child.pid, &child.status, WNOHANG) == child.pid) {
                 child.reaped = true;
                 reason = "the command ended before it took the whole job";
                 return false;
             }
-            if (ready == 0 && left_ms(deadline) == 0) {
+            if (waited == Waited::timed_out && left_ms(deadline) == 0) {
                 reason = "the command took no byte for " + seconds();
                 return false;
             }
+            if (waited == Waited::timed_out) continue;
             if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) read_errors(child);
             if ((fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) continue;
             const ssize_t written = ::write(child.input, job.data(), job.size());
@@ -185,20 +203,23 @@ private:
                 if (reason != nullptr) *reason = "the command's end was lost";
                 return false;
             }
-            if (left_ms(deadline) == 0) {
+            // Reading its standard error doubles as the pause between looks.
+            pollfd in{child.errors, POLLIN, 0};
+            const Waited waited = left_ms(deadline) == 0
+                                      ? Waited::timed_out
+                                      : wait_for(std::span(&in, child.errors >= 0 ? 1 : 0),
+                                                 std::min(deadline, now_ms() + 20), interruption_);
+            if (waited == Waited::ready) read_errors(child);
+            if (waited == Waited::interrupted || left_ms(deadline) == 0) {
                 ::kill(-child.pid, SIGKILL);
                 while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 if (reason != nullptr)
-                    *reason = "the command did not end within " + seconds() + " and was stopped";
+                    *reason = waited == Waited::interrupted
+                                  ? interrupted_reason
+                                  : "the command did not end within " + seconds() + " and was stopped";
                 return false;
             }
-            // Reading its standard error doubles as the pause between looks.
-            pollfd in{child.errors, POLLIN, 0};
-            if (child.errors >= 0 && ::poll(&in, 1, std::min(left_ms(deadline), 20)) > 0)
-                read_errors(child);
-            else if (child.errors < 0)
-                ::poll(nullptr, 0, std::min(left_ms(deadline), 20));
         }
         if (child.errors >= 0) read_errors(child);
         if (reason == nullptr) return false;
@@ -220,12 +241,14 @@ private:
     std::string command_;
     std::string where_;
     int timeout_ms_;
+    Interruption interruption_;
 };
 
 }  // namespace
 
-std::unique_ptr<vpc::PrinterDestination> command_destination(const vpc::PrinterSetting& setting) {
-    return std::make_unique<CommandDestination>(setting);
+std::unique_ptr<vpc::PrinterDestination> command_destination(const vpc::PrinterSetting& setting,
+                                                             Interruption interruption) {
+    return std::make_unique<CommandDestination>(setting, std::move(interruption));
 }
 
 }  // namespace printing

@@ -210,6 +210,18 @@ TEST_F(Tmux, SignalsAndCtrlCRestoreTheTerminal) {
     }
 }
 
+// The restore counts as done only once signals wait: a SIGQUIT that came just before
+// (sent by a preloaded library as the restore begins) still finds the terminal to put back.
+TEST_F(Tmux, ASignalAsTheRestoreBeginsStillFindsTheTerminalToPutBack) {
+    // verify_asan_link_order: a sanitized build wants its runtime first, the preload is.
+    TmuxRun run(80, 25, {{"LD_PRELOAD", SIGNAL_IN_RESTORE}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    ASSERT_TRUE(run.wait_for(form_ready));
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 128 + SIGQUIT) << "the preloaded signal did not come";
+    EXPECT_TRUE(run.capture().uncoloured()) << "the main screen is back";
+    expect_terminal_restored(run);
+}
+
 // Ctrl-Space sends NUL, the PC's Ctrl-@: 0 and a scan code of 3, which is not Ctrl-C.
 TEST_F(Tmux, CtrlSpaceIsAKeyNotAnInterrupt) {
     TmuxRun run(80, 25);

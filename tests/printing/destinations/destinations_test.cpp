@@ -28,6 +28,7 @@
 #include "tests/printing/destinations/cups_daemon.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/silent_printers.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ constexpr const char* one_printout = "1 Tab 1 F10 F1 Enter";  // the magnitude p
 constexpr const char* two_printouts = "1 Tab 1 F10 F1 F1";    // and the phase plot
 
 ProgramRun run(const char* keys, vpc::Environment environment,
-               const std::string& read_back = "prn-undelivered.pcl") {
+               const std::string& read_back = "prn-undelivered.pcl", int timeout_ms = 60000) {
     RunOptions options;
+    options.timeout_ms = timeout_ms;
     options.keys = keys;
     environment.emplace("PATH", "/usr/bin:/bin");
     options.environment = std::move(environment);
@@ -112,6 +114,22 @@ TEST(Cups, AMissingQueueOrServerKeepsTheJobs) {
     expect_kept(
         run(two_printouts, {{"FILTRESP_PRINTER", "cups:raw"}, {"CUPS_SERVER", "/nonexistent/cups.sock"}}),
         "CUPS queue raw", "cannot reach the CUPS server /nonexistent/cups.sock");
+}
+
+// A server that takes the connection and never answers must cost each printout the
+// timeout, not libcups' own minute and more per wait.
+TEST(Cups, AServerThatNeverAnswersCostsTheTimeoutAndKeepsTheJobs) {
+    const test_support::SilentListener server;
+    for (const char* printer : {"cups:office", "cups:"}) {
+        SCOPED_TRACE(printer);
+        const ProgramRun r = run(two_printouts,
+                                 {{"FILTRESP_PRINTER", printer},
+                                  {"CUPS_SERVER", server.address()},
+                                  {"FILTRESP_PRINTER_TIMEOUT", "1"}},
+                                 "prn-undelivered.pcl", 20000);
+        expect_kept(r, std::string(printer) == "cups:" ? "the default CUPS queue" : "CUPS queue office",
+                    "the CUPS server did not answer within 1 s");
+    }
 }
 
 // A printer's raw port on the loopback: each connection's bytes, once the peer closes.
@@ -200,6 +218,16 @@ TEST(Socket, ARefusedConnectionAndAPrinterThatNeverReadsKeepTheJobs) {
                 "the printer did not take the whole job within 1 s");
 }
 
+// The name is looked up under the same timeout as the printer's answers.
+TEST(Socket, ANameServerThatNeverAnswersCostsTheTimeoutAndKeepsTheJobs) {
+    const test_support::SilentResolver resolver;
+    if (!resolver.started()) GTEST_SKIP() << "no name server of the test's own: " << resolver.error();
+    const std::string printer = "socket://printer.filtresp.test";
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", printer}, {"FILTRESP_PRINTER_TIMEOUT", "1"}},
+                    "prn-undelivered.pcl", 20000),
+                printer + ":9100", "cannot find printer.filtresp.test within 1 s");
+}
+
 TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
     test_support::ScratchFolder folder("printing-command");
     const std::string out = (folder.path() / "jobs.pcl").string();
@@ -207,6 +235,17 @@ TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
     EXPECT_EQ(r.exit_status, 0) << r.summary();
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(read_whole(out) == reference_jobs().magnitude + reference_jobs().phase);
+
+    // A command whose first word starts with "-" is the user's command, not options of sh.
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directory(bin);
+    const std::string dashed_out = (folder.path() / "dashed.pcl").string();
+    std::ofstream(bin / "-print") << "#!/bin/sh\nexec cat >> '" << dashed_out << "'\n";
+    std::filesystem::permissions(bin / "-print", std::filesystem::perms::owner_all);
+    const ProgramRun dashed =
+        run(two_printouts, {{"FILTRESP_PRINTER", "|-print"}, {"PATH", bin.string() + ":/usr/bin:/bin"}});
+    EXPECT_EQ(dashed.err, "");
+    EXPECT_TRUE(read_whole(dashed_out) == reference_jobs().magnitude + reference_jobs().phase);
 
     struct Case {
         const char* name;
