@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "frontends/tty/image_kind.h"
 #include "frontends/tty/key_decoder.h"
 #include "frontends/tty/tty_io.h"
+#include "host/escaped.h"
 #include "host/fd_io.h"
 #include "host/whole_file.h"
 #include "printing/writers/numbered_pages.h"
@@ -60,12 +62,12 @@ struct CommandLine {
 
 int refuse(const std::string& message) {
     std::fprintf(stderr, "filtresp-printout: %s (filtresp-printout --help lists the options)\n",
-                 message.c_str());
+                 host::escaped(message).c_str());
     return usage_status;
 }
 
 int unreadable(const std::string& message) {
-    std::fprintf(stderr, "filtresp-printout: %s\n", message.c_str());
+    std::fprintf(stderr, "filtresp-printout: %s\n", host::escaped(message).c_str());
     return unreadable_status;
 }
 
@@ -118,10 +120,20 @@ std::string cut(std::string_view text) {
 
 // The terminal's answer to the device-attributes question, awaited half a second, the
 // terminal in raw mode meanwhile so the answer is neither echoed nor left for the shell.
+// The signals that would end or stop the viewer (Ctrl-C, Ctrl-Z, a kill) wait meanwhile:
+// one ends the wait at once, the modes are put back, and then it takes its course, so
+// the shell never gets a terminal without echo and line editing.
 std::optional<std::string> ask_device_attributes() {
     if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return std::nullopt;
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
+    sigset_t ending{};
+    sigemptyset(&ending);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&ending, number);
+    sigset_t previous{};
+    ::sigprocmask(SIG_BLOCK, &ending, &previous);
+    const int arrived = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 0;
@@ -132,14 +144,18 @@ std::optional<std::string> ask_device_attributes() {
     const std::int64_t deadline = host::now_ms() + 500;
     while (!decoder.device_attributes()) {
         const std::int64_t left = deadline - host::now_ms();
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) break;
+        // The signal is only looked at, never taken: it stays pending for its default.
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {arrived, POLLIN, 0}};
+        if (left <= 0 || ::poll(fds, arrived >= 0 ? 2 : 1, static_cast<int>(left)) <= 0) break;
+        if ((fds[1].revents & POLLIN) != 0) break;
         char chunk[256];
         const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (got <= 0) break;
         decoder.feed(std::string_view(chunk, static_cast<std::size_t>(got)), 0);
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    if (arrived >= 0) ::close(arrived);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return decoder.device_attributes();
 }
 
@@ -243,10 +259,10 @@ int run_viewer(int argc, char** argv, char** envp) {
     if (input->too_long())
         return unreadable(cut(line.input) + " goes on past " + std::to_string(max_printout_bytes >> 20) +
                           " MiB: no printout is that long");
-    const std::string shown_input = cut(line.input);
+    const std::string shown_input = host::escaped(cut(line.input));
     for (const auto& note : rendered.notes)
         std::fprintf(stderr, "filtresp-printout: %s: byte %zu: %s\n", shown_input.c_str(), note.offset,
-                     note.text.c_str());
+                     host::escaped(note.text).c_str());
     if (rendered.notes_left_out > 0)
         std::fprintf(stderr, "filtresp-printout: %s: %zu more notes\n", shown_input.c_str(),
                      rendered.notes_left_out);
@@ -302,7 +318,8 @@ int run_viewer(int argc, char** argv, char** envp) {
         }
     }
     if (!rendered.ok())
-        std::fprintf(stderr, "filtresp-printout: %s: %s\n", shown_input.c_str(), rendered.error.c_str());
+        std::fprintf(stderr, "filtresp-printout: %s: %s\n", shown_input.c_str(),
+                     host::escaped(rendered.error).c_str());
     if (rendered.pages.empty() && rendered.ok())
         std::fprintf(stderr, "filtresp-printout: %s holds no page\n", shown_input.c_str());
     return status;

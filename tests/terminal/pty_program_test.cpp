@@ -30,7 +30,10 @@ namespace {
 class PtyProgram {
 public:
     // folder: where the program runs, the build folder with its driver file by default.
-    explicit PtyProgram(const std::string& image_setting, const std::string& folder = FILTRESP_BUILD_DIR) {
+    // command: the program and its arguments, filtresp alone by default.
+    explicit PtyProgram(const std::string& image_setting, const std::string& folder = FILTRESP_BUILD_DIR,
+                        std::vector<std::string> command = {}) {
+        if (command.empty()) command.push_back(filtresp_path());
         winsize size{};
         size.ws_col = 100;
         size.ws_row = 30;
@@ -47,13 +50,14 @@ public:
             close(master_);
             close(slave_);
             if (chdir(folder.c_str()) != 0) _exit(126);
-            const std::string program = filtresp_path();
-            char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            std::vector<char*> argv;
+            for (std::string& word : command) argv.push_back(word.data());
+            argv.push_back(nullptr);
             char term[] = "TERM=xterm-256color";
             std::string image = "FILTRESP_IMAGE=" + image_setting;
             char path[] = "PATH=/usr/bin:/bin";
             char* const envp[] = {term, image.data(), path, nullptr};
-            execve(program.c_str(), argv, envp);
+            execve(argv[0], argv.data(), envp);
             _exit(127);
         }
     }
@@ -196,6 +200,41 @@ TEST(BlockedTerminal, SignalsEndTheProgramAndPutTheModesBack) {
         EXPECT_TRUE(same_modes(after, program.modes_before())) << "the terminal was left in raw mode";
         // The descriptor is shared with the shell, which must not find it non-blocking.
         EXPECT_EQ(fcntl(program.slave(), F_GETFL), program.flags_before());
+    }
+}
+
+// The viewer asks the terminal what it can show with echo and line editing off; a
+// person who ends it meanwhile (or a kill) must get their shell's terminal back as it was.
+TEST(ViewerQuery, CtrlCOrASignalDuringTheQueryPutsTheModesBack) {
+    const TempFolder folder;
+    write_file(folder.file("empty.pcl"), "");
+    struct Case {
+        const char* name;
+        int signal_number;
+        std::string typed;  // sent instead of a signal when not empty
+    };
+    const Case cases[] = {
+        {"Ctrl-C", SIGINT, "\x03"},
+        {"SIGTERM", SIGTERM, ""},
+        {"SIGHUP", SIGHUP, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyProgram viewer("auto", folder.path().string(),
+                          {std::string(FILTRESP_BUILD_DIR) + "/filtresp-printout", "empty.pcl"});
+        ASSERT_TRUE(viewer.started());
+        // This terminal never answers: the viewer waits out its half second.
+        ASSERT_TRUE(viewer.read_until("\x1b[c", patient_timeout_ms)) << "the viewer asked nothing";
+        if (c.typed.empty())
+            kill(viewer.pid(), c.signal_number);
+        else
+            viewer.send(c.typed);
+        const std::optional<int> status = viewer.read_until_exit(patient_timeout_ms);
+        ASSERT_TRUE(status) << "the viewer did not end";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal_number) << "status " << *status;
+        termios after{};
+        ASSERT_EQ(tcgetattr(viewer.slave(), &after), 0);
+        EXPECT_TRUE(same_modes(after, viewer.modes_before())) << "echo and line editing were left off";
     }
 }
 
