@@ -2,6 +2,7 @@
 #include <charconv>
 #include <set>
 
+#include "host/escaped.h"
 #include "platform/graphics_device.h"
 
 namespace vpc {
@@ -82,20 +83,7 @@ std::optional<GraphicsMode> parse_mode(std::string_view line, std::string& error
 
 // A person reads the reason in a terminal: the file's bytes must not reach it as they are.
 std::string printable(std::string_view text, std::size_t longest) {
-    std::string shown = "'";
-    for (std::size_t i = 0; i < text.size() && i < longest; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '\'') {
-            shown += static_cast<char>(byte);
-        } else {
-            constexpr char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        }
-    }
-    if (text.size() > longest) shown += "...";
-    return shown + "'";
+    return "'" + host::escaped(text, longest, "\\'") + "'";
 }
 
 DriverFileResult parse_driver_file(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/escaped.h"
 #include "host/whole_file.h"
 #include "platform/internal/whole_append.h"
 
@@ -93,20 +94,22 @@ void PrinterPort::flush() noexcept {
     if (held_.empty()) return;
     const std::string job = std::move(held_);
     held_.clear();
+    // Every text of an outcome is shown outside the PC's screen (the note, the last
+    // line): a setting's, a server's or a command's own bytes go there escaped.
     PrintOutcome outcome;
     outcome.number = log_.delivered() + log_.undelivered() + 1;
     outcome.bytes = job.size();
-    outcome.where = destination_->where();
+    outcome.where = host::escaped(destination_->where());
     const Delivery delivery = destination_->deliver(job);
     outcome.delivered = delivery.delivered;
     if (!delivery.delivered) {
-        outcome.reason = delivery.reason;
+        outcome.reason = host::escaped(delivery.reason);
         std::uint64_t ignored = 0;
         const Delivery kept = internal::append_whole(keep_path_, job, keep_options, ignored);
         if (kept.delivered)
-            outcome.kept_in = absolute_name(keep_path_);
+            outcome.kept_in = host::escaped(absolute_name(keep_path_));
         else
-            outcome.keep_error = kept.reason;
+            outcome.keep_error = host::escaped(kept.reason);
     }
     log_.record(outcome);
     if (listener_) listener_(outcome);

@@ -6,6 +6,7 @@
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/rounding_report.h"
 #include "frontends/common/state_file.h"
+#include "host/escaped.h"
 #include "host/small_file.h"
 
 namespace frontends::common {
@@ -14,7 +15,9 @@ namespace {
 constexpr std::size_t max_coefficient_file_bytes = 64 * 1024;
 
 int refuse(std::string_view name, const std::string& message) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), message.c_str());
+    // The message quotes what was given (a setting, a file's bytes): escaped.
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                 host::escaped(message).c_str());
     return usage_status;
 }
 

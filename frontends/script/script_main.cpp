@@ -14,6 +14,7 @@
 #include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
 #include "frontends/script/script_frontend.h"
+#include "host/escaped.h"
 #include "host/whole_file.h"
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
@@ -81,7 +82,7 @@ void remove_old_dumps(const std::filesystem::path& dir) {
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "filtresp-script: %s\n", message.c_str());
+    std::fprintf(stderr, "filtresp-script: %s\n", host::escaped(message).c_str());
     return usage_status;
 }
 

@@ -16,6 +16,7 @@
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/tty/image_kind.h"
+#include "host/escaped.h"
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
 #include "program/filtresp.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr int usage_status = 2;
 
 int refuse(std::string_view message) {
-    std::fprintf(stderr, "filtresp: %.*s\n", static_cast<int>(message.size()), message.data());
+    // The message may quote a setting (FILTRESP_IMAGE, TERM): escaped.
+    std::fprintf(stderr, "filtresp: %s\n", host::escaped(message).c_str());
     return usage_status;
 }
 

@@ -9,6 +9,7 @@
 #include "frontends/common/type_ahead.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/window_frontend.h"
+#include "host/escaped.h"
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
 #include "program/filtresp.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int usage_status = 2;
 
 int refuse(std::string_view message) {
-    std::fprintf(stderr, "filtresp-window: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "filtresp-window: %s\n", host::escaped(message).c_str());
     return usage_status;
 }
 

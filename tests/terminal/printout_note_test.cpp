@@ -67,5 +67,31 @@ TEST(PrintoutNote, TheFileSizeLimitCostsAJobNotTheProgram) {
     EXPECT_EQ(run.stty_after(), run.stty_before());
 }
 
+// FILTRESP_PRINTER is the user's text, and may hold anything: on the note's row and in
+// the last line its bytes are shown, never obeyed (a cleared screen, a new window title).
+TEST(PrintoutNote, APrinterNameWithEscapeBytesIsShownAsTheirNumbers) {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    TmuxRun run(100, 40, {{"FILTRESP_PRINTER", "/nonexistent/\x1b[2J\x1b]2;owned\x07x"}});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(20, 3).ch == "╔"; })) << "no form";
+    run.type("1");
+    run.send_keys({"Tab"});
+    run.type("1");
+    run.send_keys({"F10"});
+    ASSERT_TRUE(run.wait_for([](const PaneScreen& s) { return s.at(20, 3).ch != "╔"; })) << "no plot";
+    run.send_keys({"F1"});
+    const std::string shown = "/nonexistent/\\x1b[2J\\x1b]2;owned\\x07x";
+    EXPECT_TRUE(run.wait_for([&](const PaneScreen& s) {
+        return shows(s, "Printout 1 did not reach " + shown + "; kept in prn-undelivered.pcl");
+    })) << "the note:\n"
+        << run.capture().row_text(26) << "\n"
+        << run.capture().row_text(40);
+    run.send_keys({"Enter"});
+    run.send_keys({"Enter"});
+    ASSERT_EQ(run.wait_for_exit(), 0);
+    EXPECT_TRUE(run.wait_for([&](const PaneScreen& s) {
+        return shows(s, "filtresp: 1 printout did not reach " + shown + " (");
+    })) << run.capture().row_text(1);
+}
+
 }  // namespace
 }  // namespace frontends::terminal::testing

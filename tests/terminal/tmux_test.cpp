@@ -576,15 +576,23 @@ TEST_F(Tmux, ScoFunctionKeysWhereTheTerminalTypeHasThem) {
 
 // Wrong settings are the caller's to fix: one line, status 2, and the terminal untouched.
 TEST_F(Tmux, WrongSettingsAreRefusedBeforeTheTerminalIsTouched) {
+    // A state file whose keys hold escape sequences: quoted in the line, never obeyed.
+    const TempFolder state;
+    std::filesystem::create_directories(state.path() / "filtresp");
+    write_file(state.file("filtresp/form-keys"), "filtresp form keys 1\n\x1b[2J\x1b]2;owned\x07\n");
     struct Case {
         const char* name;
         std::map<std::string, std::string> environment;
-        const char* message;
+        std::string message;
+        std::vector<std::string> arguments = {};
     };
     const Case cases[] = {
         {"an unknown image kind",
          {{"FILTRESP_IMAGE", "png"}},
          "filtresp: FILTRESP_IMAGE is 'png': use auto, sixel, kitty or symbols"},
+        {"an image kind holding escape sequences",
+         {{"FILTRESP_IMAGE", "\x1b[2J\x1b]2;owned\x07"}},
+         "filtresp: FILTRESP_IMAGE is '\\x1b[2J\\x1b]2;owned\\x07': use auto, sixel, kitty or symbols"},
         {"an empty printer", {{"FILTRESP_PRINTER", ""}}, "filtresp: FILTRESP_PRINTER is set but empty"},
         {"an unknown terminal type",
          {{"TERM", "no-such-terminal"}},
@@ -592,10 +600,16 @@ TEST_F(Tmux, WrongSettingsAreRefusedBeforeTheTerminalIsTouched) {
         {"a terminal that cannot place the cursor",
          {{"TERM", "dumb"}},
          "filtresp: terminal type 'dumb' cannot place the cursor"},
+        {"a damaged state file",
+         {{"XDG_STATE_HOME", state.path().string()}},
+         "filtresp: --again: " + state.file("filtresp/form-keys") +
+             " is damaged: key script: '\\x1b[2J\\x1b]2;owned\\x07'",
+         {"--again"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TmuxRun run(80, 25, c.environment);
+        // Wide enough for a line naming a file deep in the build folder.
+        TmuxRun run(200, 25, c.environment, filtresp_path(), c.arguments);
         EXPECT_EQ(run.wait_for_exit(), 2);
         const PaneScreen screen = run.capture();
         // One line, which the terminal may wrap at its width.

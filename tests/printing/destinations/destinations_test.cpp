@@ -79,6 +79,11 @@ void expect_kept(const ProgramRun& r, const std::string& where, const std::strin
     EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("; kept in /"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // A server's or a command's words, or the setting itself, never reach the terminal raw.
+    EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
+              0)
+        << r.err;
 }
 
 TEST(Cups, AJobPrintedToARawQueueArrivesByteForByte) {
@@ -258,6 +263,9 @@ TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
         {"a command killed by a signal", "|kill -9 $$", "the command "},
         {"a command that closes its input at once", "|exec 0<&-; sleep 0.2", "bytes of the job unread"},
         {"a command that is not there", "|no-such-command-here", "status 127: "},
+        {"a command whose words hold escape sequences",
+         "|cat > /dev/null; printf '\\033]0;owned\\007\\033[2Jgone' >&2; exit 1",
+         "the command ended with status 1: \\x1b]0;owned\\x07\\x1b[2Jgone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
