@@ -1,5 +1,7 @@
 #include "frontends/window/window_frontend.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,6 +65,18 @@ private:
     mutable int saved_;
 };
 
+// Xlib's own answer to a connection that broke (the X server ended, its socket closed)
+// is exit(1), from within whatever call found it: no printout kept, no last line, the
+// wrong status. Told here instead, the run ends as a hang-up does, through its one path;
+// Xlib meanwhile does nothing more with the broken connection.
+// Both of Xlib's hooks are needed: its default report of the error exits as well, before
+// the per-display one is reached.
+void display_lost(Display*, void* lost) {
+    *static_cast<bool*>(lost) = true;
+    WindowFrontend::wake_from_signal();
+}
+int report_nothing(Display*) { return 0; }
+
 }  // namespace
 
 WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
@@ -91,6 +105,14 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
         const std::string error = SDL_GetError();
         SDL_Quit();
         throw std::runtime_error("cannot open a window: " + error);
+    }
+    if (driver == "x11") {
+        SDL_SysWMinfo system{};
+        SDL_VERSION(&system.version);
+        if (SDL_GetWindowWMInfo(window_, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
+            XSetIOErrorHandler(report_nothing);
+            XSetIOErrorExitHandler(system.info.x11.display, display_lost, &display_lost_);
+        }
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_StartTextInput();
@@ -321,6 +343,7 @@ bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
     probe_audio();
     for (;;) {
         if (ending_signal_ == 0) ending_signal_ = signals_.signal_number();
+        if (ending_signal_ == 0 && display_lost_) ending_signal_ = SIGHUP;
         if (ending_signal_ != 0) return false;
         if (until == Until::key && !held_.empty()) return true;
         update_blink();
@@ -435,6 +458,8 @@ void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
 void WindowFrontend::release() noexcept {
     if (closed_) return;
     closed_ = true;
+    // Without its X server SDL has nothing to close: the process is about to end.
+    if (display_lost_) return;
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     if (canvas_ != nullptr) SDL_FreeSurface(canvas_);

@@ -95,6 +95,7 @@ private:
 
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
     bool closed_ = false;
+    bool display_lost_ = false;  // the X server went away
 };
 
 }  // namespace frontends::window

@@ -297,6 +297,24 @@ TEST_F(Window, ClosingTheWindowMidPlotEndsAsAHangupWithThePrintoutWritten) {
         << "the whole printout, as the scripted run made it";
 }
 
+// The X server going away (it crashed, the session ended) is a hang-up too: the run ends
+// through its one path, the printout is kept and the last line says so, and the status
+// is a hangup's, not Xlib's exit(1) from wherever it noticed.
+TEST_F(Window, TheXServerGoingEndsTheRunAsAHangupWithItsLastLine) {
+    start({"SDL_AUDIODRIVER=dummy", "FILTRESP_PRINTER=/dev/full"}, {"--type", "1 Tab 1 F10 F1"});
+    // The printout was kept when the program came to wait on the plot.
+    const std::string kept = folder_.file("prn-undelivered.pcl");
+    ASSERT_TRUE(wait_until([&] { return read_file(kept).size() > 40000; })) << "no printout";
+    server_.reset();
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "the program did not end with its X server";
+    EXPECT_EQ(ending->signal, SIGHUP) << "exit status " << ending->exit_status;
+    EXPECT_EQ(read_file(folder_.file("stderr")),
+              "filtresp-window: 1 printout did not reach /dev/full (cannot write /dev/full: No space left on "
+              "device); kept in " +
+                  kept + "\n");
+}
+
 TEST_F(Window, SignalsFromOutsideEndItWithTheirStatus) {
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal_number));
