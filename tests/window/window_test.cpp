@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../support/run_program.h"
+#include "../support/silent_printers.h"
 #include "../terminal/test_support.h"
 #include "frontends/script/png_image.h"
 #include "pictures/monitor.h"
@@ -313,6 +314,25 @@ TEST_F(Window, TheXServerGoingEndsTheRunAsAHangupWithItsLastLine) {
               "filtresp-window: 1 printout did not reach /dev/full (cannot write /dev/full: No space left on "
               "device); kept in " +
                   kept + "\n");
+}
+
+// A signal while a printout waits on a CUPS server that never answers ends the wait at
+// once: the printout is kept and named, and the status is the signal's.
+TEST_F(Window, ASignalEndsAPrintoutsWaitAtOnceAndKeepsIt) {
+    const test_support::SilentListener cups;
+    start({"SDL_AUDIODRIVER=dummy", "FILTRESP_PRINTER=cups:office", "CUPS_SERVER=" + cups.address(),
+           "FILTRESP_PRINTER_TIMEOUT=60"},
+          {"--type", "1 Tab 1 F10 F1"});
+    ASSERT_TRUE(wait_until([&] { return cups.connections() > 0; })) << "the printout never started";
+    kill(program_->pid(), SIGTERM);
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "the program waited on the server";
+    EXPECT_EQ(ending->signal, SIGTERM);
+    EXPECT_GT(read_file(folder_.file("prn-undelivered.pcl")).size(), 40000u) << "the printout is kept";
+    EXPECT_EQ(read_file(folder_.file("stderr")),
+              "filtresp-window: 1 printout did not reach CUPS queue office (the program was ended before the "
+              "printer had the job); kept in " +
+                  folder_.file("prn-undelivered.pcl") + "\n");
 }
 
 TEST_F(Window, SignalsFromOutsideEndItWithTheirStatus) {

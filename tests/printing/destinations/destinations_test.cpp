@@ -274,6 +274,23 @@ TEST(Command, EachJobIsPipedToTheCommandAndItsEndIsChecked) {
     expect_kept(run(two_printouts,
                     {{"FILTRESP_PRINTER", "|cat > /dev/null; sleep 30"}, {"FILTRESP_PRINTER_TIMEOUT", "1"}}),
                 "|cat > /dev/null; sleep 30", "the command did not end within 1 s and was stopped");
+
+    // Stopped with its process group: what it started in the background goes with it.
+    const std::string pids = (folder.path() / "pids").string();
+    const std::string started = "|cat > /dev/null; sleep 30 & echo $! >> '" + pids + "'; wait";
+    expect_kept(run(two_printouts, {{"FILTRESP_PRINTER", started}, {"FILTRESP_PRINTER_TIMEOUT", "1"}}),
+                started, "the command did not end within 1 s and was stopped");
+    std::ifstream started_pids(pids);
+    int count = 0;
+    // Gone, or ended and not yet reaped by whoever inherited it.
+    const auto ended = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string number, name, state;
+        return !(stat >> number >> name >> state) || state == "Z";
+    };
+    for (pid_t pid = 0; started_pids >> pid; ++count)
+        EXPECT_TRUE(ended(pid)) << "the background sleep " << pid << " still runs";
+    EXPECT_EQ(count, 2) << "one a printout";
 }
 
 std::vector<printing::Bitmap> reference_pages() {
