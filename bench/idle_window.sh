@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CPU the window front end uses while the program waits for a key, on the form (the
-# cursor blinks) and on a plot (nothing moves), beside a bare SDL2 program waiting for
-# events in the same X server and a process that only sleeps; then the peak memory of
-# the window front end beside the bare SDL2 program's. Xvfb of its own.
+# cursor blinks) beside a bare SDL2 program blinking a cursor-sized rectangle at the same
+# rate, and on a plot (nothing moves) beside the bare program only waiting for events, in
+# the same X server, and a process that only sleeps; then the peak memory of the window
+# front end beside the bare SDL2 program's. Xvfb of its own.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${SECONDS_IDLE:-10}
@@ -53,6 +54,13 @@ xdotool windowfocus --sync "$window" key --delay 30 1 Tab 1 F10
 sleep 1
 idle "filtresp-window, on a plot" "$program"
 program_peak=$(peak_kib "$program")
+
+"$build/bench/bare_sdl_window" --blink &
+blinking=$!; pids+=($blinking)
+window_of "$blinking" >/dev/null
+sleep 1
+idle "bare SDL2 program, blinking" "$blinking"
+kill "$blinking"
 
 "$build/bench/bare_sdl_window" &
 bare=$!; pids+=($bare)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench/common/run_benchmarks.h"
 #include "bench/graphics_machine.h"
 #include "bench/trig_baseline.h"
 #include "platform/graphics.h"
@@ -51,4 +52,4 @@ BENCHMARK(BM_one_phase_screen);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }

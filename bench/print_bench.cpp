@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/common/run_benchmarks.h"
 #include "bench/graphics_machine.h"
 #include "platform/graphics.h"
 #include "program/print/laserjet.h"
@@ -91,4 +92,4 @@ BENCHMARK(BM_pixel_reads_of_one_job)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/run_benchmarks.h"
 #include "bench/graphics_machine.h"
 #include "platform/graphics.h"
 #include "printing/destinations/destinations.h"
@@ -204,4 +205,4 @@ BENCHMARK(BM_baseline_plain_write_of_the_job)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // One screen's worth of response evaluations, beside the trigonometry it cannot avoid.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/run_benchmarks.h"
 #include "bench/trig_baseline.h"
 #include "program/response/response.h"
 
@@ -24,4 +25,4 @@ BENCHMARK(BM_one_phase_screen_of_400_evaluations);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }

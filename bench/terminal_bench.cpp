@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/common/run_benchmarks.h"
 #include "bench/graphics_machine.h"
 #include "frontends/terminal/curses_screen.h"
 #include "frontends/tty/image_kind.h"
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace frontends::terminal;
+using namespace frontends::tty;
+using namespace pictures;
 
 constexpr double A[11] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.25, 0.2, 0.15, 0.1, 0.05};
 constexpr double B[11] = {1.0, -0.9, 0.8, -0.7, 0.6, -0.5, 0.4, -0.3, 0.2, -0.1, 0.05};
@@ -153,7 +156,8 @@ BENCHMARK(BM_one_keystroke);
 
 // The magnitude plot as each image kind, encoded from the 640x480 framebuffer for an
 // 80x25, 200x60 and 400x120 terminal of 8x16-pixel cells (the 80x25 figure is the
-// baseline of the larger ones) and written to a pty of that size.
+// baseline of the larger ones) and written to the same 80x25 pty: a pty passes bytes
+// whatever size it says it has, so only the encoding differs between the sizes.
 PictureFit fit_for(ImageKind kind, const benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
@@ -209,9 +213,5 @@ BENCHMARK(BM_graphics_screen_symbols)->Apply(terminal_sizes);
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_benchmarks(argc, argv);
 }

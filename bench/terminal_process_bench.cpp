@@ -1,8 +1,9 @@
 // The whole `filtresp` in a pseudo-terminal that answers the terminal's questions as a
 // sixel-capable xterm does, timed from outside as a person would see it: start to the
 // form drawn, F10 to the plot's last byte at three terminal sizes in each image kind,
-// the bytes a key sends, the peak memory. Beside each, a bare ncursesw program in the
-// same pty (start, memory) or the 80x25 figure (sizes).
+// the bytes a key sends, the peak memory. The plot is a fourth-order Butterworth
+// low-pass, a curve across the whole screen as a user's filter draws it. Beside each, a
+// bare ncursesw program in the same pty (start, memory) or the 80x25 figure (sizes).
 //
 // "The last byte" is the last one before the terminal has been quiet for quiet_ms; the
 // quiet time itself is not counted.
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "bench/common/run_benchmarks.h"
 
 namespace {
 
@@ -80,13 +83,37 @@ public:
             if (n <= 0) continue;
             char buffer[65536];
             const ssize_t count = read(master_, buffer, sizeof buffer);
-            if (count <= 0) return last;
+            // The program ended before it showed the text: a failed run, not a fast one.
+            if (count <= 0) break;
             last = Clock::now();
             output_.append(buffer, static_cast<std::size_t>(count));
             answer();
         }
-        std::fprintf(stderr, "terminal_process_bench: never saw \"%.*s\"\n", int(text.size()), text.data());
+        std::fprintf(stderr, "terminal_process_bench: never saw \"%.*s\"; the terminal showed:\n%s\n",
+                     int(text.size()), text.data(), output_.c_str());
         std::abort();
+    }
+
+    // Types one key and reads until the program has answered it, as a person types: the
+    // PC's keyboard holds only so many keys ahead.
+    void press(std::string_view key) {
+        const std::size_t before = output_.size();
+        type(key);
+        const auto give_up = Clock::now() + std::chrono::seconds(20);
+        while (output_.size() == before && Clock::now() < give_up) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, 1000) <= 0) continue;
+            char buffer[65536];
+            const ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count <= 0) break;
+            output_.append(buffer, static_cast<std::size_t>(count));
+            answer();
+        }
+        if (output_.size() == before) {
+            std::fprintf(stderr, "terminal_process_bench: no answer to a key; the terminal showed:\n%s\n",
+                         output_.c_str());
+            std::abort();
+        }
     }
 
     void type(std::string_view keys) {
@@ -136,9 +163,28 @@ const std::string bare_curses = std::string(FILTRESP_BUILD_DIR) + "/bench/bare_c
 constexpr std::string_view form_text = "FILTER COEFFICIENTS";
 constexpr std::string_view f10 = "\x1b[21~";
 
+// image: FILTRESP_IMAGE's value; none for the default, which asks the terminal.
 std::vector<std::string> environment_for(const char* image) {
-    return {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8",
-            std::string("FILTRESP_IMAGE=") + image};
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    if (image != nullptr) environment.push_back(std::string("FILTRESP_IMAGE=") + image);
+    return environment;
+}
+
+// butter(4, 0.25): a low-pass at a quarter of the Nyquist frequency, each coefficient
+// cut to the form's ten characters, typed key by key. Down moves to the next
+// coefficient, Tab to the denominator's first.
+void type_butterworth(PtyProgram& program) {
+    const char* const numerator[] = {"0.01020948", "0.04083792", "0.06125689", "0.04083792", "0.01020948"};
+    const char* const denominator[] = {"1", "-1.9684278", "1.7358607", "-0.7244708", "0.1203896"};
+    const auto type_column = [&](const char* const(&column)[5]) {
+        for (int l = 0; l < 5; ++l) {
+            if (l > 0) program.press("\x1b[B");
+            for (const char* c = column[l]; *c != 0; ++c) program.press(std::string_view(c, 1));
+        }
+    };
+    type_column(numerator);
+    program.press("\t");
+    type_column(denominator);
 }
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
@@ -157,20 +203,28 @@ void BM_start_bare_curses(benchmark::State& state) {
 }
 BENCHMARK(BM_start_bare_curses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Symbols: no question is asked, as for the bare program.
-void BM_start_to_form(benchmark::State& state) {
+// The default start asks the terminal what it can show (answered at once here); with
+// symbols no question is asked, as for the bare program.
+void BM_start_to_form(benchmark::State& state, const char* image) {
     long peak = 0;
     for (auto _ : state) {
-        PtyProgram program({filtresp}, environment_for("symbols"), {80, 25});
+        PtyProgram program({filtresp}, environment_for(image), {80, 25});
         const auto drawn = program.settle(form_text);
         state.SetIterationTime(ms_between(program.started(), drawn) / 1000);
         peak = program.finish();
     }
     state.counters["peak_KiB"] = static_cast<double>(peak);
 }
-BENCHMARK(BM_start_to_form)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK_CAPTURE(BM_start_to_form, default, nullptr)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_start_to_form, symbols, "symbols")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
-// F10 on the empty form (the denominator's 1 typed first) to the plot's last byte.
+// F10 on the form holding the Butterworth filter to the plot's last byte.
 void BM_plot(benchmark::State& state, const char* image) {
     const Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     long peak = 0;
@@ -178,8 +232,7 @@ void BM_plot(benchmark::State& state, const char* image) {
     for (auto _ : state) {
         PtyProgram program({filtresp}, environment_for(image), size);
         program.settle(form_text);
-        program.type("\t1");
-        program.settle("1", program.output().size());
+        type_butterworth(program);
         const std::size_t before = program.output().size();
         const auto pressed = Clock::now();
         program.type(f10);
@@ -231,4 +284,4 @@ BENCHMARK_CAPTURE(BM_key_bytes, tab, "\t")->Apply(key_runs);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }

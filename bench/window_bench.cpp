@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,37 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/run_benchmarks.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& folder = "") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    std::vector<char*> args, env;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-    args.push_back(nullptr);
-    env.push_back(nullptr);
-    // The window front end blocks the signals it waits for; a child of a process that
-    // ran one must still end on SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : 0;
-}
+using test_support::spawn;
 
 void end(pid_t pid) {
     if (pid <= 0) return;
@@ -70,7 +46,8 @@ struct Rig {
     std::string display_name;
     ::Display* display = nullptr;
     std::string build = FILTRESP_BUILD_DIR;
-    std::string folder;
+    test_support::ScratchFolder scratch{"window-bench"};
+    std::string folder = scratch.path().string();
 
     Rig() {
         int fds[2];
@@ -88,21 +65,18 @@ struct Rig {
         display_name = ":" + number;
         display = XOpenDisplay(display_name.c_str());
         if (display != nullptr) XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-        char pattern[] = "/tmp/filtresp-window-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) folder = pattern;
         std::filesystem::copy_file(build + "/EGAVGA.BGI", folder + "/EGAVGA.BGI");
     }
     ~Rig() {
         if (display != nullptr) XCloseDisplay(display);
         end(server);
-        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
 
     pid_t start(const std::vector<std::string>& argv) {
         return spawn(
             argv,
-            {"PATH=/usr/bin:/bin", "DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy", "HOME=" + folder},
-            folder);
+            {"PATH=/usr/bin:/bin", "DISPLAY=" + display_name, "SDL_AUDIODRIVER=dummy", "HOME=" + folder}, -1,
+            "/dev/null", folder);
     }
 
     // The next top-level window mapped on the screen.
@@ -260,4 +234,4 @@ BENCHMARK_CAPTURE(BM_key_press_to_changed_frame, bare_sdl2_baseline, true)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::run_benchmarks(argc, argv); }
