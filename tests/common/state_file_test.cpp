@@ -9,6 +9,7 @@
 
 #include "frontends/common/key_script.h"
 #include "frontends/common/state_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -16,18 +17,7 @@ namespace fs = std::filesystem;
 using frontends::common::FormKeyRecorder;
 using frontends::common::Key;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "filtresp-state-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = test_support::ScratchFolder;
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

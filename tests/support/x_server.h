@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace test_support {
-
-// Starts argv with only the environment given, in folder when one is given: stdin from
-// /dev/null, stdout to out_fd (or /dev/null), stderr into stderr_file. The signal mask is
-// cleared: the window front end blocks the signals it waits for, and a child of a test
-// that ran it must still end on SIGTERM. Its pid, or 0 when it could not start.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int out_fd,
-            const std::string& stderr_file = "/dev/null", const std::string& folder = "");
 
 // Xvfb on a free display number (it picks one and says which), ended with the object.
 // It never resets: a client started the moment the last one left must still connect.

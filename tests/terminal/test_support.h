@@ -1,56 +1,27 @@
 #pragma once
-// What the terminal tests share: a private folder, running a command, reading a PNG.
+// What the terminal tests share: the program in a folder of its own with its terminal
+// settings recorded, reading a PNG; the process helpers of tests/support.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/processes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace frontends::terminal::testing {
 
-// How long a test waits for what it starts: a fully loaded two-core machine can take many
-// seconds to start an X server, a terminal and the program. A wait ends as soon as its
-// condition holds, so only a failing test waits this long.
-constexpr int patient_timeout_ms = 60000;
-
-// Calls condition every step_ms until it holds (true) or timeout_ms have passed (false).
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = patient_timeout_ms,
-                int step_ms = 50);
-
 using TempFolder = test_support::ScratchFolder;
 using test_support::read_file;
 
-struct CommandResult {
-    int status = -1;     // the exit status, or -1 when it did not exit normally
-    std::string output;  // standard output
-};
-
-// Runs argv without a shell; standard input from /dev/null, standard error to output.
-CommandResult run(const std::vector<std::string>& argv);
-
-bool program_exists(const std::string& name);  // on the PATH
-
-// A process of the test's own, given only the environment passed; ended (SIGTERM, then
-// waited for) with the object. extra_fd: a descriptor of the test's that the process
-// gets as descriptor 3.
-class BackgroundProcess {
-public:
-    // log: a file for its standard output and error, so a failing test can show them.
-    BackgroundProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                      int extra_fd = -1, const std::string& log = "/dev/null");
-    ~BackgroundProcess();
-    BackgroundProcess(const BackgroundProcess&) = delete;
-    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
-    bool started() const { return pid_ > 0; }
-    // Its wait status once it has ended, without waiting.
-    std::optional<int> ended();
-
-private:
-    int pid_ = 0;
-    std::optional<int> status_;
-};
+// The process helpers every test shares, by the names the terminal tests know.
+using test_support::BackgroundProcess;
+using test_support::CommandResult;
+using test_support::patient_timeout_ms;
+using test_support::program_exists;
+using test_support::run;
+using test_support::sleep_ms;
+using test_support::wait_until;
 
 std::string filtresp_path();
 
@@ -86,7 +57,5 @@ struct RgbImage {
 std::optional<RgbImage> read_png(const std::string& path);
 
 void write_file(const std::string& path, const std::string& bytes);
-
-void sleep_ms(int milliseconds);
 
 }  // namespace frontends::terminal::testing

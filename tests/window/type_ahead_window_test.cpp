@@ -10,16 +10,17 @@
 #include <thread>
 
 #include "../support/run_program.h"
-#include "../terminal/test_support.h"
 #include "pictures/monitor.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 #include "x_session.h"
 
 namespace frontends::window::testing {
 namespace {
 
-using frontends::terminal::testing::program_exists;
-using frontends::terminal::testing::read_file;
-using frontends::terminal::testing::TempFolder;
+using test_support::program_exists;
+using test_support::read_file;
+using TempFolder = test_support::ScratchFolder;
 
 TEST(TypeAheadWindow, CoefficientsAndAgainReachThePlotOfTyping) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})

@@ -15,21 +15,21 @@
 
 #include "../support/run_program.h"
 #include "../support/silent_printers.h"
-#include "../terminal/test_support.h"
 #include "frontends/script/png_image.h"
 #include "pictures/monitor.h"
 #include "pictures/text_picture.h"
+#include "tests/support/processes.h"
+#include "tests/support/scratch_folder.h"
 #include "x_session.h"
 
 namespace frontends::window::testing {
 namespace {
 
-using frontends::terminal::testing::program_exists;
-using frontends::terminal::testing::read_file;
-using frontends::terminal::testing::TempFolder;
-using frontends::terminal::testing::wait_until;
-
-void sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using test_support::program_exists;
+using test_support::read_file;
+using test_support::sleep_ms;
+using TempFolder = test_support::ScratchFolder;
+using test_support::wait_until;
 
 // The scripted front end's 8-dot text picture as the adapter sends it: nine dots a
 // cell, the ninth the background except for codes 0xC0 to 0xDF (their eighth dot
@@ -376,13 +376,12 @@ TEST_F(Window, EveryGraphicsModeFillsTheSameTube) {
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatus2) {
     TempFolder folder;
-    const auto result = frontends::terminal::testing::run(
+    const auto result = test_support::run(
         {"env", "-i", "PATH=/usr/bin:/bin", std::string(FILTRESP_BUILD_DIR) + "/filtresp-window"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output,
               "filtresp-window: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
-    const auto unknown =
-        frontends::terminal::testing::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
+    const auto unknown = test_support::run({std::string(FILTRESP_BUILD_DIR) + "/filtresp-window", "--size"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.output.find("filtresp-window: unknown argument '--size'"), std::string::npos)
         << unknown.output;

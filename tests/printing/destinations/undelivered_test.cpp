@@ -45,9 +45,9 @@ void expect_two_whole_jobs(const std::string& bytes) {
 }
 
 TEST(Undelivered, EveryPrintoutThatCannotArriveIsKeptAndNamedOnStandardError) {
-    char folder[] = "/tmp/filtresp-fifo-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string fifo = std::string(folder) + "/printer";
+    const test_support::ScratchFolder scratch("fifo");
+    const std::string folder = scratch.path().string();
+    const std::string fifo = scratch.file("printer");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* name;
@@ -76,7 +76,6 @@ TEST(Undelivered, EveryPrintoutThatCannotArriveIsKeptAndNamedOnStandardError) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
         expect_two_whole_jobs(r.printer);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Undelivered, APrintoutThatArrivesLeavesNoKeepFileAndNoLine) {
