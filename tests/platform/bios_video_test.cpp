@@ -1,13 +1,13 @@
 #include <cstdint>
 #include <string>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
-using BiosVideo = MachineTest;
+using BiosVideo = test_support::MachineTest;
 
 // The services act at the one cursor: the window neither offsets nor clips them.
 TEST_F(BiosVideo, ServicesWorkAtTheCursorWhateverTheWindow) {

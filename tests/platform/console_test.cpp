@@ -2,14 +2,14 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
 using namespace std::string_literals;
-using Console = MachineTest;
+using Console = test_support::MachineTest;
 
 std::string describe(const text_info& i) {
     char out[96];

@@ -3,21 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
-using Keyboard = MachineTest;
-using Machine = MachineTest;
-using Keyboard_DeathTest = MachineTest;
-using Machine_DeathTest = MachineTest;
+using Keyboard = test_support::MachineTest;
+using Machine = test_support::MachineTest;
+using Keyboard_DeathTest = test_support::MachineTest;
+using Machine_DeathTest = test_support::MachineTest;
 
 constexpr int poll_ms = vpc::Machine::poll_timeout_ms;
 constexpr int forever = vpc::Frontend::until_something_happens;

@@ -12,15 +12,16 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "machine_fixture.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
-using Printer = MachineTest;
-using Printer_DeathTest = MachineTest;
+using test_support::read_file;
+using Printer = test_support::MachineTest;
+using Printer_DeathTest = test_support::MachineTest;
 
 // A path as FILTRESP_PRINTER names it: links and devices are the user's choice.
 vpc::PrinterSetting named(const std::string& path, int timeout_ms = 10000) {

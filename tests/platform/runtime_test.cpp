@@ -1,14 +1,14 @@
 #include <cmath>
 #include <string>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
-using StandardOutput = MachineTest;
+using StandardOutput = test_support::MachineTest;
 
 TEST(Atof, ReadsTheLongestNumberAtTheStart) {
     struct Case {

@@ -1,15 +1,15 @@
 #include <functional>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
+#include "tests/support/machine_fixture.h"
 
 namespace platform_test {
 namespace {
 
-using Speaker = MachineTest;
+using Speaker = test_support::MachineTest;
 
 TEST_F(Speaker, TonesReachTheFrontEndAndVeryLowOnesHaveNoEffect) {
     struct Case {

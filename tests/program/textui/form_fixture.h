@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "program/textui/form.h"
+#include "text_art.h"
 
 namespace textui_test {
 

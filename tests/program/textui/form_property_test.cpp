@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "machine_fixture.h"
 #include "platform/console.h"
+#include "text_art.h"
 
 namespace textui_test {
 namespace {

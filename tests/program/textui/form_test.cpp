@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "form_fixture.h"
-#include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "text_art.h"
 
 namespace textui_test {
 namespace {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "platform/console.h"
+#include "tests/support/machine_fixture.h"
+#include "text_art.h"
 
 namespace textui_test {
 namespace {
 
-using Primitives = MachineTest;
+using Primitives = test_support::MachineTest;
 
 TEST_F(Primitives, ShadowBoxDrawsFrameBodyAndShadowOnScreenPositions) {
     fill_pattern();
@@ -215,7 +216,7 @@ TEST_F(Primitives, VideoPairsAndBeepLeaveScreenWindowAndCursor) {
     text_info after = console_state();
     after.attribute = before.attribute;
     expect_same_state(after, before);
-    EXPECT_EQ(frontend.beeps(), 1);
+    EXPECT_EQ(frontend_.beeps(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh virtual PC per test with a front end that hands out scripted keys, one key per
-// wait, and records the speaker; plus screen rows as text so a wrong cell reads plainly.
+// Key presses as the form's tests write them, and the text screen as box-drawing art and
+// colour letters, so a wrong cell reads plainly. The machine is tests/support's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,16 +52,6 @@ inline Key together(Key first, const Key& second) {
 }
 
 using test_support::TestFrontend;
-
-class MachineTest : public ::testing::Test {
-protected:
-    TestFrontend frontend;
-    vpc::Machine machine{frontend, vpc::Settings{}};
-    vpc::MachineScope scope{machine};
-
-    const vpc::TextScreen& screen() { return machine.console().screen(); }
-    const vpc::Cell& cell(int column, int row) { return screen().at(column, row); }
-};
 
 // Code page 437 as the tests write it: the frame glyphs as themselves, code 0 as "_"
 // (never a typed key), anything unexpected as "?".

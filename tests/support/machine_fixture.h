@@ -1,6 +1,7 @@
 #pragma once
-// A fresh virtual PC per test with the recording test front end, and screen rows as
-// strings so that a wrong cell or attribute reads plainly.
+// A fresh virtual PC per test with the recording test front end, its printer writing
+// into a scratch folder, and screen rows as strings so that a wrong cell or attribute
+// reads plainly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,9 +16,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_frontend.h"
 
-namespace platform_test {
-
-using test_support::read_file;
+namespace test_support {
 
 class MachineTest : public ::testing::Test {
 protected:
@@ -35,11 +34,12 @@ protected:
     // Covers the whole screen with ch in attr, so a write in the wrong place shows.
     void cover_screen(char ch, std::uint8_t attr);
     const vpc::TextScreen& screen() { return machine_.console().screen(); }
+    const vpc::Cell& cell(int column, int row) { return screen().at(column, row); }
 
-    test_support::ScratchFolder scratch_{"platform"};
-    test_support::TestFrontend frontend_;
+    ScratchFolder scratch_{"machine"};
+    TestFrontend frontend_;
     vpc::Machine machine_;
     vpc::MachineScope scope_{machine_};
 };
 
-}  // namespace platform_test
+}  // namespace test_support

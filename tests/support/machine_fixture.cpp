@@ -1,4 +1,4 @@
-#include "machine_fixture.h"
+#include "tests/support/machine_fixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 
-namespace platform_test {
+namespace test_support {
 
 namespace {
 
@@ -56,4 +56,4 @@ void MachineTest::cover_screen(char ch, std::uint8_t attr) {
     ASSERT_EQ(puttext(1, 1, vpc::text_columns, vpc::text_rows, cells.data()), 1);
 }
 
-}  // namespace platform_test
+}  // namespace test_support
