@@ -47,8 +47,9 @@ void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t
     const std::vector<std::uint8_t> added(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end());
     // Kept the moment an F10 arrives, again at a later one: a run that ends on a plot
     // by Ctrl-C or a signal, or at a failed graphics start, has still typed its form.
-    if (recorder_.feed(added.data(), added.size()) && state_file_)
-        write_state_file(*state_file_, recorder_.keys());
+    if (!recorder_.feed(added.data(), added.size())) return;
+    if (state_file_) write_state_file(*state_file_, recorder_.keys());
+    if (form_kept_) form_kept_(recorder_.keys());
 }
 
 }  // namespace frontends::common

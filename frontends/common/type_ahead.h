@@ -4,6 +4,7 @@
 // program takes each as if typed and the screen is shown between them; and keeps the
 // keys typed on the form for --again. The program sees keys only, as ever.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // (F5); the main that sees the program return says them itself.
     void say_at_release(std::string lines) { lines_at_release_ = std::move(lines); }
 
+    // Called with form_keys() each time an F10 keeps them (a page that has no state file).
+    void when_form_kept(std::function<void(const std::vector<Key>&)> kept) { form_kept_ = std::move(kept); }
+
     // Whether the plots were shown: the form was left by F10 and graphics started.
     bool plots_reached() const noexcept { return recorder_.stopped(); }
 
@@ -48,6 +52,7 @@ private:
     std::optional<std::filesystem::path> state_file_;
     FormKeyRecorder recorder_;
     std::string lines_at_release_;
+    std::function<void(const std::vector<Key>&)> form_kept_;
 };
 
 }  // namespace frontends::common

@@ -8,6 +8,8 @@ const statusLine = document.getElementById("status");
 const endedLine = document.getElementById("ended");
 const endedText = document.getElementById("ended-text");
 const againButton = document.getElementById("again");
+const freshButton = document.getElementById("fresh");
+const filterLink = document.getElementById("filter-link");
 const printoutSection = document.getElementById("printouts");
 const jobList = document.getElementById("jobs");
 
@@ -225,7 +227,18 @@ class Run {
   typeAheadRefused(error) {
     statusText.refuse(`The keys in the address were not typed: ${error}`);
   }
+
+  // F10 on the form: its keys, for Run again and for the link to this filter, which
+  // opens on the plot.
+  formKept(keys) {
+    formKeys = keys;
+    filterLink.href = `${window.location.href.split("#")[0]}#keys=${encodeURIComponent(`${keys} F10`)}`;
+    filterLink.hidden = false;
+  }
 }
+
+// The keys typed on the form up to the last F10 of any run, as a key script; null before.
+let formKeys = null;
 
 let current = null;
 
@@ -271,13 +284,16 @@ const statusText = {
 const maxLinkCharacters = 65536;
 
 // What the address asks for before the form: "#keys=..." carries type-ahead in
-// key-script form, URL-encoded ("+" is the key +). Every part of the address the page
-// reads is read here: {keys, refusal}, the refusal a sentence when nothing is typed.
+// key-script form, URL-encoded ("+" is the key +); "#coefficients=..." what a coefficient
+// file holds, URL-encoded, typed into the form and then F10, so another tool can link
+// straight to the plot. Every part of the address the page reads is read here: {keys,
+// coefficients, refusal}, the refusal a sentence when nothing is typed.
 function linkTypeAhead() {
   const hash = window.location.hash;
-  if (!hash.startsWith("#keys=")) return {keys: "", refusal: ""};
-  const refused = (why) => ({keys: "", refusal: `The keys in the address were not typed: ${why}.`});
-  const encoded = hash.slice("#keys=".length);
+  const coefficients = hash.startsWith("#coefficients=");
+  if (!hash.startsWith("#keys=") && !coefficients) return {keys: "", coefficients: "", refusal: ""};
+  const refused = (why) => ({keys: "", coefficients: "", refusal: `The keys in the address were not typed: ${why}.`});
+  const encoded = hash.slice(coefficients ? "#coefficients=".length : "#keys=".length);
   if (encoded.length > maxLinkCharacters)
     return refused(`${encoded.length} characters, more than the ${maxLinkCharacters} a link may carry`);
   let keys;
@@ -288,10 +304,11 @@ function linkTypeAhead() {
   }
   // A C string would end there, and every key after it would be lost without a word.
   if (keys.includes("\0")) return refused("%00 is no key (the key script writes byte 0 as #0)");
-  return {keys, refusal: ""};
+  if (coefficients) return {keys: "F10", coefficients: keys, refusal: ""};
+  return {keys, coefficients: "", refusal: ""};
 }
 
-async function run({keys, refusal}) {
+async function run({keys, coefficients = "", refusal}) {
   endedLine.hidden = true;
   statusText.refuse(refusal);
   const hooks = new Run();
@@ -301,14 +318,17 @@ async function run({keys, refusal}) {
   canvas.focus();
   // In the module's heap with its length, not on its stack as ccall puts a string (the
   // stack is a few MB); the heap goes with the module at the run's end.
-  const script = new TextEncoder().encode(keys);
-  const pointer = module._malloc(script.length + 1);
-  module.HEAPU8.set(script, pointer);
-  module.HEAPU8[pointer + script.length] = 0;
+  const inHeap = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    const pointer = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, pointer);
+    module.HEAPU8[pointer + bytes.length] = 0;
+    return [pointer, bytes.length];
+  };
   let ended;
   try {
-    ended = await module.ccall("filtresp_web_main", "number", ["number", "number"], [pointer, script.length],
-      {async: true});
+    ended = await module.ccall("filtresp_web_main", "number", ["number", "number", "number", "number"],
+      [...inHeap(keys), ...inHeap(coefficients)], {async: true});
   } catch (error) {
     if (!error || error.name !== "ExitStatus") {
       const stopped = new Error(error && error.message ? error.message : String(error));
@@ -322,7 +342,8 @@ async function run({keys, refusal}) {
   statusText.hint("");
   endedText.textContent = `The program ended with status ${ended}.`;
   endedLine.hidden = false;
-  againButton.focus();
+  againButton.hidden = formKeys === null;
+  (formKeys === null ? freshButton : againButton).focus();
 }
 
 layout();
@@ -339,5 +360,7 @@ function runOrSay(typeAhead) {
   });
 }
 
-againButton.addEventListener("click", () => runOrSay({keys: "", refusal: ""}));
+// Run again: the form as it was at the last F10, typed again; a fresh form beside it.
+againButton.addEventListener("click", () => runOrSay({keys: formKeys || "", refusal: ""}));
+freshButton.addEventListener("click", () => runOrSay({keys: "", refusal: ""}));
 runOrSay(linkTypeAhead());

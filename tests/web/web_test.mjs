@@ -252,7 +252,7 @@ test("a session: form, help, both plots, a printout, the end, and a fresh run", 
   assert.equal(ended, "The program ended with status 0.");
   await screenshot(page, "ended");
 
-  await page.evaluate(`document.getElementById("again").click()`);
+  await page.evaluate(`document.getElementById("fresh").click()`);
   await expectScreen(page, "", "form-again");
   assert.equal(await page.evaluate("document.activeElement.id"), "monitor");
   assertNoProblems(page);
@@ -274,6 +274,51 @@ test("a #keys= link types its keys first and reaches the plots", async () => {
   await expectScreen(page, "1 Down 1 Tab 1 F10", "link-magnitude");
   await typeKeys(page, "Enter");
   await expectScreen(page, "1 Down 1 Tab 1 F10 Enter", "link-phase");
+  assertNoProblems(page);
+});
+
+test("Run again brings the form back as at its F10 and plots the same; New form is empty; the link plots it too",
+  async () => {
+    const page = await openPage();
+    await expectScreen(page, "", "form");
+    await typeKeys(page, "1 Down 2 Bksp 1 Tab 1 F10");
+    await expectScreen(page, "1 Down 2 Bksp 1 Tab 1 F10", "round-magnitude");
+    const link = await page.waitFor(`!document.getElementById("filter-link").hidden && document.getElementById("filter-link").href`,
+      "the link to this filter");
+    assert.ok(link.endsWith("#keys=1%20Down%202%20Bksp%201%20Tab%201%20F10"), link);
+    await typeKeys(page, "Enter Enter");
+    await page.waitFor(`!document.getElementById("ended").hidden`, "the end");
+    await page.evaluate(`document.getElementById("again").click()`);
+    await expectScreen(page, "1 Down 2 Bksp 1 Tab 1", "round-form");
+    await typeKeys(page, "F10");
+    await expectScreen(page, "1 Down 2 Bksp 1 Tab 1 F10", "round-magnitude-again");
+    await typeKeys(page, "Enter Enter");
+    await page.waitFor(`!document.getElementById("ended").hidden`, "the end");
+    await page.evaluate(`document.getElementById("fresh").click()`);
+    await expectScreen(page, "", "round-fresh");
+    assertNoProblems(page);
+
+    const linked = await browser.newPage();
+    await linked.send("Emulation.setDeviceMetricsOverride", {width: 1200, height: 1000, deviceScaleFactor: 1, mobile: false});
+    await linked.send("Page.addScriptToEvaluateOnNewDocument", {source: compareInPage + listenInPage});
+    await navigate(linked, link);
+    await expectScreen(linked, "1 Down 2 Bksp 1 Tab 1 F10", "round-linked");
+    assertNoProblems(linked);
+  });
+
+test("#coefficients= types a coefficient file's text, each number as the nearest of ten characters, and plots it", async () => {
+  const file = "b = [4.824343357716230803e-03, 1];\r\na = [1 -0.5]; % MATLAB's way\n";
+  const page = await openPage(`#coefficients=${encodeURIComponent(file)}`);
+  await expectScreen(page, ".004824343 Down 1 Tab 1 Down -.5 F10", "coefficients-magnitude");
+  assertNoProblems(page);
+});
+
+test("#coefficients= that no coefficient file holds is refused with its line, and the form runs", async () => {
+  const page = await openPage(`#coefficients=${encodeURIComponent("1 x\n1\n")}`);
+  await expectScreen(page, "", "coefficients-refused");
+  const status = await page.evaluate(`document.getElementById("status").textContent`);
+  assert.ok(status.startsWith("The keys in the address were not typed: the coefficients line 1: 'x' is not a number"),
+    status);
   assertNoProblems(page);
 });
 
