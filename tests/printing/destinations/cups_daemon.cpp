@@ -15,6 +15,8 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/processes.h"
+
 namespace printing_test {
 
 namespace {
@@ -113,17 +115,10 @@ CupsDaemon::CupsDaemon() {
     const std::string conf = root + "/cupsd.conf";
     const std::string files = root + "/cups-files.conf";
     const std::string log = root + "/log/cupsd.out";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(out, STDERR_FILENO);
-        }
-        ::execl(cupsd, cupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    if (pid_ < 0) {
+    pid_ = test_support::spawn({cupsd, "-f", "-c", conf, "-s", files}, {"PATH=/usr/sbin:/usr/bin:/bin"}, -1,
+                               log);
+    if (pid_ <= 0) {
+        pid_ = -1;
         error_ = "cannot start cupsd";
         return;
     }
