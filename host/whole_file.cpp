@@ -123,7 +123,7 @@ FileWrite write_aside(const fs::path& target, const fs::path& shown, std::string
 
 // One call that refuses a taken name; false with EINVAL where the file system or the C
 // library has none, for link() to do it.
-bool rename_if_new(const fs::path& from, const fs::path& to, int& error) {
+bool rename_if_new([[maybe_unused]] const fs::path& from, [[maybe_unused]] const fs::path& to, int& error) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     error = errno;

@@ -108,6 +108,8 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
             failure += " after " + std::to_string(taken) + " of " + std::to_string(job.size()) + " bytes";
         }
     }
+    // Unlocked first: the lock must not outlive the job, whatever close says.
+    if (regular) ::flock(fd, LOCK_UN);
     // A deferred write error (a network or FUSE file system) only shows at close: the
     // job may be in the file or not, so it counts as not delivered and is kept.
     if (::close(fd) != 0 && errno != EINTR && failure.empty())

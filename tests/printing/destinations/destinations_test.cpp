@@ -431,4 +431,49 @@ TEST(PdfAndPng, WhatStandsAtTheNameIsTreatedAsWhatItIs) {
     }
 }
 
+// The program run under strace with the given options before it (the sanitizers' leak
+// check cannot run under ptrace).
+ProgramRun run_under_strace(const std::vector<std::string>& strace_options, vpc::Environment environment) {
+    RunOptions options;
+    options.keys = two_printouts;
+    options.program = "/usr/bin/strace";
+    options.arguments = strace_options;
+    options.arguments.push_back(FILTRESP_BUILD_DIR "/filtresp-script");
+    environment.emplace("ASAN_OPTIONS", "detect_leaks=0");
+    options.environment = std::move(environment);
+    options.printer_file = "prn-undelivered.pcl";
+    options.keep_dir = true;
+    return test_support::run_program(options);
+}
+
+// The umask is the kernel's to apply when a file is made: read with umask(0), it would
+// be 0 for a moment for every thread of the process (the window's, the speaker's).
+TEST(PdfAndPng, NoFileIsMadeByChangingTheUmask) {
+    if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    test_support::ScratchFolder folder("printing-umask");
+    std::filesystem::create_directory(folder.path() / "pngs");
+    for (const std::string& setting : {"pdf:" + folder.file("plots.pdf"), "png:" + folder.file("pngs")}) {
+        SCOPED_TRACE(setting);
+        const ProgramRun r = run_under_strace({"-f", "-qq", "-o", "trace.txt", "-e", "trace=umask"},
+                                              {{"FILTRESP_PRINTER", setting}});
+        EXPECT_EQ(r.exit_status, 0) << r.summary();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_whole(r.dir / "trace.txt"), "");
+        std::filesystem::remove_all(r.dir);
+    }
+}
+
+// A png: folder that fails to read (EIO from the kernel, injected by strace from its
+// second read on) keeps the jobs with the reason; it must not end the program.
+TEST(PdfAndPng, AFolderThatCannotBeReadKeepsTheJobs) {
+    if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    test_support::ScratchFolder folder("printing-eio");
+    const ProgramRun r = run_under_strace({"-f", "-qq", "-o", "/dev/null", "-e", "trace=getdents64", "-e",
+                                           "inject=getdents64:error=EIO:when=2+"},
+                                          {{"FILTRESP_PRINTER", "png:" + folder.path().string()}});
+    expect_kept(r, folder.path().string() + "/",
+                "cannot read the folder " + folder.path().string() + ": Input/output error");
+    std::filesystem::remove_all(r.dir);
+}
+
 }  // namespace

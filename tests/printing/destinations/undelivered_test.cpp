@@ -117,4 +117,38 @@ TEST(Undelivered, TheFileSizeLimitCostsAJobNotTheProgram) {
     std::filesystem::remove_all(r.dir);
 }
 
+// A write error the file system reports only at close (a network or FUSE one; here EIO
+// injected by strace into every close of the printer file): the job may or may not be in
+// the file, so it counts as not delivered and is kept.
+TEST(Undelivered, AnErrorThatShowsOnlyAtCloseKeepsTheJob) {
+    if (!std::filesystem::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    test_support::ScratchFolder folder("undelivered-close");
+    const std::string printer = folder.file("prn.pcl");
+    RunOptions options;
+    options.keys = two_printouts;
+    options.program = "/usr/bin/strace";
+    options.arguments = {"-f",
+                         "-qq",
+                         "-o",
+                         "/dev/null",
+                         "-P",
+                         printer,
+                         "-e",
+                         "trace=close",
+                         "-e",
+                         "inject=close:error=EIO",
+                         FILTRESP_BUILD_DIR "/filtresp-script"};
+    // The sanitizers' leak check cannot run under ptrace.
+    options.environment = {{"FILTRESP_PRINTER", printer}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    options.printer_file = "prn-undelivered.pcl";
+    const ProgramRun r = test_support::run_program(options);
+    EXPECT_EQ(r.exit_status, 0) << r.summary();
+    EXPECT_EQ(r.err.rfind("filtresp-script: 2 printouts did not reach " + printer + " (cannot write " +
+                              printer + ": Input/output error); kept in ",
+                          0),
+              0u)
+        << r.err;
+    expect_two_whole_jobs(r.printer);
+}
+
 }  // namespace
