@@ -8,17 +8,9 @@
 #include "platform/runtime.h"
 #include "program/plot/plot.h"
 #include "program/response/response.h"
-#include "program/textui/form.h"
 
 namespace frontends::script {
 namespace {
-
-// The form's cells read back as the program reads them (program/textui/form.h).
-double field_at(const vpc::TextScreen& form, int column, int row) {
-    char str[form_field_cells];
-    for (int i = 0; i < form_field_cells; ++i) str[i] = static_cast<char>(form.at(column + i, row).ch);
-    return field_value(str);
-}
 
 void append(std::string& out, double value) {
     if (std::isnan(value)) {
@@ -37,15 +29,6 @@ void append(std::string& out, int value) {
 }
 
 }  // namespace
-
-FormCoefficients read_back(const vpc::TextScreen& form) {
-    FormCoefficients coefficients;
-    for (int k = 0; k <= 10; ++k) {
-        coefficients.A[k] = field_at(form, form_numerator_column, form_first_row + k);
-        coefficients.B[k] = field_at(form, form_denominator_column, form_first_row + k);
-    }
-    return coefficients;
-}
 
 std::string response_csv(const FormCoefficients& coefficients, const FormCoefficients* analysed) {
     const FormCoefficients& source = analysed != nullptr ? *analysed : coefficients;

@@ -3,18 +3,13 @@
 // them from the form, and response.csv, one row per plot column.
 #include <string>
 
+#include "frontends/common/form_read_back.h"
 #include "platform/display.h"
 
 namespace frontends::script {
 
-struct FormCoefficients {
-    double A[11] = {};  // z^0 .. z^-10
-    double B[11] = {};
-};
-
-// The form's fields as the program reads them back after F10: each field's ten cells,
-// cut at a cell holding code 0, through the PC's atof.
-FormCoefficients read_back(const vpc::TextScreen& form);
+using common::FormCoefficients;
+using common::read_back;
 
 // The header line and 400 rows; the same bytes for the same coefficients anywhere.
 //   column               plot column k, 1..400

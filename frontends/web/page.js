@@ -100,6 +100,22 @@ if (window.matchMedia) {
   watch();
 }
 
+// The analysis panel below the screen: the report of the filter the last F10 plotted,
+// in a frame of its own (the same page a batch run writes), and the report to save.
+const analysisSection = document.getElementById("analysis");
+const analysisFrame = document.getElementById("analysis-frame");
+const analysisSave = document.getElementById("analysis-save");
+
+function showAnalysis(html) {
+  if (analysisSave.href) URL.revokeObjectURL(analysisSave.href);
+  analysisSave.href = URL.createObjectURL(new Blob([html], {type: "text/html"}));
+  analysisFrame.onload = () => {
+    analysisFrame.style.height = `${analysisFrame.contentDocument.documentElement.scrollHeight + 20}px`;
+  };
+  analysisFrame.srcdoc = html;
+  analysisSection.hidden = false;
+}
+
 let printoutCount = 0;
 let lastPrintout = null;
 
@@ -218,6 +234,10 @@ class Run {
 
   printoutPage(dots, width, height, stride, dpi) {
     showPrintoutPage(dots, width, height, stride, dpi);
+  }
+
+  analysis(html) {
+    showAnalysis(html);
   }
 
   printoutProblem(text) {

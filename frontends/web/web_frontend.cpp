@@ -7,6 +7,8 @@
 
 #include <emscripten.h>
 
+#include "analysis/report_html.h"
+#include "frontends/common/form_read_back.h"
 #include "frontends/web/dom_keys.h"
 #include "platform/palette.h"
 #include "printing/paper/printout.h"
@@ -51,6 +53,11 @@ EM_JS(void, page_printout_page, (const void* dots, int width, int height, int st
 });
 
 EM_JS(void, page_printout_problem, (const char* text), { Module.page.printoutProblem(UTF8ToString(text)); });
+
+// The analysis of the filter the program read back at its F10: report.html's text.
+EM_JS(void, page_analysis, (const char* html, int length), {
+    Module.page.analysis(new TextDecoder().decode(HEAPU8.slice(html, html + length)));
+});
 // clang-format on
 
 namespace frontends::web {
@@ -129,11 +136,21 @@ std::unique_ptr<vpc::PrinterDestination> page_printer() { return std::make_uniqu
 WebFrontend::WebFrontend() : start_ms_(now_ms()) {}
 
 void WebFrontend::present(const vpc::Display& display) {
+    const bool plots_start = display.graphics != nullptr && graphics_ == nullptr;
     text_ = &display.text;
     graphics_ = display.graphics;
     text_version_ = display.text_version;
     graphics_version_ = display.graphics_version;
     draw();
+    // The plots are up: the last text screen shown is the form their F10 left, typed or
+    // typed ahead, and its fields are the filter they show.
+    if (graphics_ == nullptr) last_text_ = display.text;
+    if (plots_start && last_text_) {
+        const common::FormCoefficients coefficients = common::read_back(*last_text_);
+        const analysis::Report report = analysis::make_report(common::filter_of(coefficients), {});
+        const std::string html = analysis::report_html(report, "the filter of the last F10");
+        page_analysis(html.data(), static_cast<int>(html.size()));
+    }
 }
 
 // Called on every present and every wait, so the blink keeps time while the program

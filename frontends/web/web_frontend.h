@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ private:
     std::uint64_t drawn_version_ = 0;
     pictures::BlinkPhase drawn_phase_;
     bool ended_ = false;
-    double start_ms_ = 0;  // the blink counts from the front end's start
+    std::optional<vpc::TextScreen> last_text_;  // the text screen last presented: the form, at F10
+    double start_ms_ = 0;                       // the blink counts from the front end's start
 };
 
 }  // namespace frontends::web

@@ -6,6 +6,7 @@
 //   FILTRESP_BUILD_DIR   the native build, for filtresp-script
 //   FILTRESP_WEB_SHOTS   where screenshots go (default: FILTRESP_WEB_DIR/test-shots)
 import assert from "node:assert/strict";
+import {spawnSync} from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -13,7 +14,7 @@ import path from "node:path";
 import {after, before, test} from "node:test";
 
 import {Browser, pressKey, sourceDir, startServer, typeKeys} from "./browser.mjs";
-import {nativePrintoutPage, scriptRun} from "./reference.mjs";
+import {buildDir, nativePrintoutPage, scriptRun} from "./reference.mjs";
 
 const webDir = path.resolve(process.env.FILTRESP_WEB_DIR || path.join(sourceDir, "build-web"));
 const shotDir = process.env.FILTRESP_WEB_SHOTS || path.join(webDir, "test-shots");
@@ -319,6 +320,46 @@ test("#coefficients= that no coefficient file holds is refused with its line, an
   const status = await page.evaluate(`document.getElementById("status").textContent`);
   assert.ok(status.startsWith("The keys in the address were not typed: the coefficients line 1: 'x' is not a number"),
     status);
+  assertNoProblems(page);
+});
+
+// The batch run's summary of the same keys, typed ahead, as the native program writes it.
+function batchSummary(keys) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-batch-"));
+  try {
+    fs.copyFileSync(path.join(buildDir, "EGAVGA.BGI"), path.join(dir, "EGAVGA.BGI"));
+    const run = spawnSync(path.join(buildDir, "filtresp-script"), ["--type", keys, "--out", "out", "--quiet"],
+                          {cwd: dir, encoding: "utf8", timeout: 60000, env: {PATH: "/usr/bin:/bin"}});
+    assert.equal(run.status, 0, run.stderr);
+    return fs.readFileSync(path.join(dir, "out", "summary.txt"), "utf8");
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+test("after F10 the analysis panel shows the batch report's numbers, and the report to save", async () => {
+  const keys = "1 Down -0.5 Up Tab 1 Down -0.9";
+  const page = await openPage(`#keys=${encodeURIComponent(keys)}%20F10`);
+  await expectScreen(page, `${keys} F10`, "analysis-magnitude");
+  await page.waitFor(`!document.getElementById("analysis").hidden &&
+    document.getElementById("analysis-frame").contentWindow.report !== undefined`, "the analysis panel");
+  const shown = await page.evaluate(`[...document.getElementById("analysis-frame").contentDocument
+    .querySelectorAll("#summary tr")].map((row) => row.cells[0].textContent + ": " + row.cells[1].textContent + "\\n").join("")`);
+  assert.equal(shown, batchSummary(keys));
+  const inked = await page.evaluate(`(() => {
+    const c = document.getElementById("analysis-frame").contentWindow.report.charts.magnitude.canvas;
+    const pixels = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let blue = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 2] > 150 && pixels[i] < 100 && pixels[i + 3] > 0) ++blue;
+    return blue;
+  })()`);
+  assert.ok(inked > 200, `the magnitude chart has ${inked} pixels of its curve`);
+  const saved = await page.evaluate(`fetch(document.getElementById("analysis-save").href).then((r) => r.text())`);
+  assert.ok(saved.startsWith("<!DOCTYPE html>") && saved.includes("Chart.js"), "the report to save is the page");
+  await screenshot(page, "analysis-panel");
+  // The canvas is the classic one still: the phase plot after a key.
+  await typeKeys(page, "Enter");
+  await expectScreen(page, `${keys} F10 Enter`, "analysis-phase");
   assertNoProblems(page);
 });
 
