@@ -55,6 +55,7 @@ int main(int argc, char** argv, char** envp) {
                                             [&signals] { return signals.signal_number() != 0; }};
         vpc::Machine machine(frontend, launch.settings,
                              printing::make_destination(launch.settings.printer, std::move(interruption)));
+        window.end_run_when_display_lost([&machine] { machine.frontend().input_ended(machine.end_run(0)); });
         const vpc::MachineScope scope(machine);
         end = machine.end_run(filtresp::main());
         window.release();  // the window goes, then what was wrong is said

@@ -67,14 +67,12 @@ private:
 
 // Xlib's own answer to a connection that broke (the X server ended, its socket closed)
 // is exit(1), from within whatever call found it: no printout kept, no last line, the
-// wrong status. Told here instead, the run ends as a hang-up does, through its one path;
-// Xlib meanwhile does nothing more with the broken connection.
+// wrong status. Told here instead, the run ends as a hang-up does, through its one path,
+// from right here: returning into SDL would leave it waiting on a dead connection, and
+// waking it would write to SDL's second connection, whose own end is Xlib's exit(1).
 // Both of Xlib's hooks are needed: its default report of the error exits as well, before
 // the per-display one is reached.
-void display_lost(Display*, void* lost) {
-    *static_cast<bool*>(lost) = true;
-    WindowFrontend::wake_from_signal();
-}
+void on_display_lost(Display*, void* window) { static_cast<WindowFrontend*>(window)->display_lost(); }
 int report_nothing(Display*) { return 0; }
 
 }  // namespace
@@ -111,7 +109,7 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
         SDL_VERSION(&system.version);
         if (SDL_GetWindowWMInfo(window_, &system) == SDL_TRUE && system.subsystem == SDL_SYSWM_X11) {
             XSetIOErrorHandler(report_nothing);
-            XSetIOErrorExitHandler(system.info.x11.display, display_lost, &display_lost_);
+            XSetIOErrorExitHandler(system.info.x11.display, on_display_lost, this);
         }
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
@@ -178,7 +176,15 @@ void WindowFrontend::wake_from_signal() noexcept {
 
 std::int64_t WindowFrontend::now_ms() const noexcept { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
+void WindowFrontend::display_lost() noexcept {
+    display_lost_ = true;
+    ending_signal_ = SIGHUP;
+    if (end_run_) end_run_();
+    SignalWatch::end_by(SIGHUP);
+}
+
 void WindowFrontend::present(const vpc::Display& display) {
+    if (display_lost_) return;
     const bool was_text = text_ != nullptr && graphics_ == nullptr;
     text_ = &display.text;
     graphics_ = display.graphics;
@@ -343,7 +349,6 @@ bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
     probe_audio();
     for (;;) {
         if (ending_signal_ == 0) ending_signal_ = signals_.signal_number();
-        if (ending_signal_ == 0 && display_lost_) ending_signal_ = SIGHUP;
         if (ending_signal_ != 0) return false;
         if (until == Until::key && !held_.empty()) return true;
         update_blink();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,12 @@ public:
     // Gives the window back: closes it and the audio device; once, whichever way the
     // program ends (release(end) then reports).
     void release() noexcept;
+
+    // What ends the run when the X server goes (the machine's end_run, then
+    // input_ended): called from within the Xlib call that found the connection broken,
+    // and never returns there. Without it the process ends as a hang-up, saying nothing.
+    void end_run_when_display_lost(std::function<void()> end_run) { end_run_ = std::move(end_run); }
+    [[noreturn]] void display_lost() noexcept;
 
     // For tests and benchmarks: the output's pixel size and where the picture stands.
     vpc::PixelSize output_size() const noexcept { return scaler_.output(); }
@@ -95,7 +102,8 @@ private:
 
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
     bool closed_ = false;
-    bool display_lost_ = false;  // the X server went away
+    bool display_lost_ = false;  // the X server went away: no SDL video call from then on
+    std::function<void()> end_run_;
 };
 
 }  // namespace frontends::window
