@@ -1,15 +1,19 @@
 // filtresp in a window of its own.
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/window_frontend.h"
 #include "host/escaped.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "printing/destinations/destinations.h"
 #include "program/filtresp.h"
@@ -29,11 +33,40 @@ const frontends::common::ProgramText program_text{
     "[--type KEYS] [--coefficients FILE | --again]",
     "The frequency response of a digital filter of order up to 10, in a window of the\n"
     "PC's colour monitor: type the coefficients, F10 plots the magnitude, Enter the\n"
-    "phase. Alt+Enter or F11: full screen. Closing the window ends the program.",
+    "phase. Alt+Enter or F11: full screen. When the program ends the window offers to\n"
+    "run it again (Enter: the form as at its F10; N: a new form; Esc: close).",
     {},
     "  DISPLAY, WAYLAND_DISPLAY  the desktop to open the window on\n"
     "  SDL_AUDIODRIVER       the sound output; with none the speaker is silent\n",
 };
+
+enum class Next { close, again, fresh };
+
+// The program has ended and the window stays: on the PC's screen, where a prompt would
+// stand after a program, which key goes round again. The keys come from the window
+// itself, the program being over; closing the window or a signal ends as it does during
+// a run.
+Next ask_what_next(frontends::window::WindowFrontend& window, vpc::Machine& machine, const vpc::RunEnd& end) {
+    gotoxy(1, 1);
+    cprintf("The program ended.  Enter: run again, the form as it was at its F10.\r\n");
+    cprintf("N: run again with a new form.  Esc: close the window.");
+    machine.present();
+    bool after_zero = false;  // the next byte is a scan code, not a character
+    for (;;) {
+        std::deque<std::uint8_t> keys;
+        if (!window.read_keys(keys, vpc::Frontend::until_something_happens)) window.input_ended(end);
+        for (const std::uint8_t key : keys) {
+            if (after_zero) {
+                after_zero = false;
+                continue;
+            }
+            if (key == 0) after_zero = true;
+            if (key == '\r') return Next::again;
+            if (key == 'n' || key == 'N') return Next::fresh;
+            if (key == 27) return Next::close;
+        }
+    }
+}
 
 }  // namespace
 
@@ -47,17 +80,28 @@ int main(int argc, char** argv, char** envp) {
     try {
         frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
         frontends::window::WindowFrontend window(signals);
-        frontends::common::TypeAheadFrontend frontend(window, launch.type_ahead, launch.state_file);
-        frontend.say_at_release(rounding);
-        // A signal while a printer keeps a printout waiting ends the wait at once; Ctrl-C
-        // in the window is a key, which the window does not read meanwhile.
-        printing::Interruption interruption{{signals.wake_fd()},
-                                            [&signals] { return signals.signal_number() != 0; }};
-        vpc::Machine machine(frontend, launch.settings,
-                             printing::make_destination(launch.settings.printer, std::move(interruption)));
-        window.end_run_when_display_lost([&machine] { machine.frontend().input_ended(machine.end_run(0)); });
-        const vpc::MachineScope scope(machine);
-        end = machine.end_run(filtresp::main());
+        std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
+        // Each round a fresh PC, as if the program were started again; F5 still closes
+        // the window from inside the program.
+        for (;;) {
+            frontends::common::TypeAheadFrontend frontend(window, type_ahead, launch.state_file);
+            frontend.say_at_release(rounding);
+            // A signal while a printer keeps a printout waiting ends the wait at once;
+            // Ctrl-C in the window is a key, which the window does not read meanwhile.
+            printing::Interruption interruption{{signals.wake_fd()},
+                                                [&signals] { return signals.signal_number() != 0; }};
+            vpc::Machine machine(
+                frontend, launch.settings,
+                printing::make_destination(launch.settings.printer, std::move(interruption)));
+            window.end_run_when_display_lost(
+                [&machine] { machine.frontend().input_ended(machine.end_run(0)); });
+            const vpc::MachineScope scope(machine);
+            end = machine.end_run(filtresp::main());
+            const Next next = ask_what_next(window, machine, end);
+            window.end_run_when_display_lost(nullptr);  // this machine goes now
+            if (next == Next::close) break;
+            type_ahead = next == Next::again ? frontend.form_keys() : std::vector<frontends::common::Key>{};
+        }
         window.release();  // the window goes, then what was wrong is said
     } catch (const std::exception& error) {
         return refuse(error.what());

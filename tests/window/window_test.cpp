@@ -126,6 +126,22 @@ protected:
         if (!keep_as.empty() && last) frontends::script::write_png(shots_folder() + "/" + keep_as, *last);
     }
 
+    // The run's last screen gone: the program has ended and the window offers what next.
+    void wait_for_the_end_of(const test_support::Dump& last, const std::string& keep_as = "") {
+        const std::vector<vpc::Framebuffer> pictures = pictures_of(last);
+        std::optional<vpc::Framebuffer> now;
+        bool gone = false;
+        for (int tries = 0; tries < 150 && !gone; ++tries) {
+            now = shot();
+            gone = now && std::none_of(pictures.begin(), pictures.end(),
+                                       [&](const vpc::Framebuffer& p) { return shows(*now, p); });
+            if (!gone) sleep_ms(100);
+        }
+        ASSERT_TRUE(gone) << "the program never ended";
+        sleep_ms(300);  // the prompt drawn, the keys read from the window
+        if (!keep_as.empty() && now) frontends::script::write_png(shots_folder() + "/" + keep_as, *now);
+    }
+
     TempFolder folder_;
     std::optional<XServer> server_;
     std::optional<WindowProgram> program_;
@@ -160,10 +176,39 @@ TEST_F(Window, ShowsWhatTheScriptedFrontEndShowsForTheSameKeys) {
     keys({"Return"});
     expect_screen(run.dumps[9], "phase.png");
     keys({"Return"});
+    wait_for_the_end_of(run.dumps[9]);
+    keys({"Escape"});  // the window stays for Run again until then
     const auto ending = program_->wait_for_end();
     ASSERT_TRUE(ending) << "the program did not end";
     EXPECT_EQ(ending->exit_status, 0);
     EXPECT_EQ(read_file(folder_.file("stderr")), "");
+}
+
+// When the program ends the window stays and offers to go round: Enter types the form
+// again as it was at its F10, which plots the same, pixel for pixel; N starts on an
+// empty form.
+TEST_F(Window, RunAgainBringsTheFormBackAsAtItsF10AndNAnEmptyOne) {
+    const auto run = scripted("1 Down 1 Tab 1 F10 Enter Enter");
+    ASSERT_EQ(run.exit_status, 0) << run.summary();
+    ASSERT_EQ(run.dumps.size(), 8u);
+    start();
+    expect_screen(run.dumps[0]);
+    keys({"1", "Down", "1", "Tab", "1", "F10"});
+    expect_screen(run.dumps[6]);
+    keys({"Return", "Return"});
+    wait_for_the_end_of(run.dumps[7], "run-again-prompt.png");
+    keys({"Return"});
+    expect_screen(run.dumps[5], "run-again-form.png");
+    keys({"F10"});
+    expect_screen(run.dumps[6], "run-again-magnitude.png");
+    keys({"Return", "Return"});
+    wait_for_the_end_of(run.dumps[7]);
+    keys({"n"});
+    expect_screen(run.dumps[0], "run-again-new-form.png");
+    keys({"F5"});
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "F5 did not end the program";
+    EXPECT_EQ(ending->exit_status, 0);
 }
 
 // A run of samples at half the tone's level or more, in milliseconds.
