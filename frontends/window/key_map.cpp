@@ -159,6 +159,7 @@ KeyResult map_key_press(SDL_Scancode scancode, SDL_Keycode keycode, std::uint16_
     if ((scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && held == Held::alt)
         return {KeyAction::toggle_fullscreen, {}};
     if (scancode == SDL_SCANCODE_F11 && held == Held::plain) return {KeyAction::toggle_fullscreen, {}};
+    if (scancode == SDL_SCANCODE_F12 && held == Held::plain) return {KeyAction::open_report, {}};
     if (const auto key = function_or_cursor_key(scancode)) return from_table(*key, held);
 
     // Num Lock on, the keypad types digits and the point; Shift gives its cursor keys

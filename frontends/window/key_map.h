@@ -19,6 +19,7 @@ enum class KeyAction : std::uint8_t {
     text,               // the character arrives as a text input event
     bytes,              // the PC's codes, in bytes
     toggle_fullscreen,  // Alt+Enter, F11: the window's own
+    open_report,        // F12: the analysis of the filter last plotted, in the desktop's browser
 };
 
 struct KeyResult {

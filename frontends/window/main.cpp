@@ -1,8 +1,12 @@
 // filtresp in a window of its own.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,12 +37,43 @@ const frontends::common::ProgramText program_text{
     "[--type KEYS] [--coefficients FILE | --again]",
     "The frequency response of a digital filter of order up to 10, in a window of the\n"
     "PC's colour monitor: type the coefficients, F10 plots the magnitude, Enter the\n"
-    "phase. Alt+Enter or F11: full screen. When the program ends the window offers to\n"
-    "run it again (Enter: the form as at its F10; N: a new form; Esc: close).",
+    "phase. Alt+Enter or F11: full screen. F12: the analysis of the last plots in the\n"
+    "browser. When the program ends the window offers to run it again (Enter: the\n"
+    "form as at its F10; N: a new form; Esc: close).",
     {},
     "  DISPLAY, WAYLAND_DISPLAY  the desktop to open the window on\n"
-    "  SDL_AUDIODRIVER       the sound output; with none the speaker is silent\n",
+    "  SDL_AUDIODRIVER       the sound output; with none the speaker is silent\n"
+    "  XDG_CACHE_HOME        where F12 puts report.html (else ~/.cache)\n",
 };
+
+// Where F12 writes the report: the user's cache folder, as the XDG base directories
+// name it; empty without a home to put it in.
+std::filesystem::path report_file(const vpc::Environment& environment) {
+    const auto cache = environment.find("XDG_CACHE_HOME");
+    if (cache != environment.end() && !cache->second.empty() && cache->second.front() == '/')
+        return std::filesystem::path(cache->second) / "filtresp" / "report.html";
+    const auto home = environment.find("HOME");
+    if (home != environment.end() && !home->second.empty())
+        return std::filesystem::path(home->second) / ".cache" / "filtresp" / "report.html";
+    return {};
+}
+
+// xdg-open on the environment's PATH.
+std::optional<std::filesystem::path> find_opener(const vpc::Environment& environment) {
+    const auto path = environment.find("PATH");
+    if (path == environment.end()) return std::nullopt;
+    std::string_view rest = path->second;
+    for (;;) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty()) {
+            const std::filesystem::path candidate = std::filesystem::path(dir) / "xdg-open";
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        if (colon == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
 
 enum class Next { close, again, fresh };
 
@@ -80,6 +115,7 @@ int main(int argc, char** argv, char** envp) {
     try {
         frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
         frontends::window::WindowFrontend window(signals);
+        window.offer_report(report_file(launch.environment), find_opener(launch.environment));
         std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
         // Each round a fresh PC, as if the program were started again; F5 still closes
         // the window from inside the program.

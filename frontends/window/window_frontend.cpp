@@ -3,21 +3,51 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "analysis/report_html.h"
+#include "frontends/common/form_read_back.h"
 #include "frontends/window/key_map.h"
+#include "host/whole_file.h"
 #include "platform/palette.h"
 
 namespace frontends::window {
 
 namespace {
+
+// Runs opener on the file without waiting for the browser it starts: a child that forks
+// the opener and ends, so the opener is no child of ours to collect. True when the
+// opener could be started.
+bool open_with(const std::filesystem::path& opener, const std::filesystem::path& file) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        if (fork() == 0) {
+            execl(opener.c_str(), opener.c_str(), file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 constexpr int sample_rate_hz = 48000;
 // What the device takes at a time: about 11 ms, the most a tone can start late.
@@ -189,9 +219,15 @@ void WindowFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
     graphics_ = display.graphics;
     if (graphics_ != nullptr) {
+        // The plots start: the last text screen shown is the form their F10 left, and its
+        // fields are the filter they show.
+        if (was_text && last_text_) plotted_ = common::filter_of(common::read_back(*last_text_));
+        if (was_text && !report_file_.empty()) show_title("filtresp");
         redraw();
         return;
     }
+    last_text_ = display.text;
+    if (!was_text && !report_file_.empty()) show_title("filtresp - F12: the analysis of the last plots");
     blinking_ = pictures::blinking_of(display.text);
     if (was_text) {
         // The blink first, so that the cells drawn next are drawn in the phase of now.
@@ -357,7 +393,7 @@ bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
         const std::int64_t now = now_ms();
         if (title_reset_ms_ >= 0 && now >= title_reset_ms_) {
             title_reset_ms_ = -1;
-            if (window_ != nullptr) SDL_SetWindowTitle(window_, "filtresp");
+            if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
         }
         if (deadline_ms >= 0 && now >= deadline_ms) return true;
         std::int64_t wake = deadline_ms;
@@ -390,10 +426,12 @@ void WindowFrontend::handle(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const KeyResult result =
                 map_key_press(event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod);
-            suppress_text_ =
-                result.action == KeyAction::bytes || result.action == KeyAction::toggle_fullscreen;
+            suppress_text_ = result.action == KeyAction::bytes ||
+                             result.action == KeyAction::toggle_fullscreen ||
+                             result.action == KeyAction::open_report;
             if (result.action == KeyAction::bytes) accept(result.bytes);
             if (result.action == KeyAction::toggle_fullscreen && event.key.repeat == 0) toggle_fullscreen();
+            if (result.action == KeyAction::open_report && event.key.repeat == 0) open_report();
             break;
         }
         case SDL_KEYUP: suppress_text_ = false; break;
@@ -406,6 +444,43 @@ void WindowFrontend::handle(const SDL_Event& event) {
 
 void WindowFrontend::accept(const std::vector<std::uint8_t>& bytes) {
     held_.insert(held_.end(), bytes.begin(), bytes.end());
+}
+
+void WindowFrontend::offer_report(std::filesystem::path report_file,
+                                  std::optional<std::filesystem::path> opener) {
+    report_file_ = std::move(report_file);
+    opener_ = std::move(opener);
+}
+
+void WindowFrontend::show_title(const std::string& title) {
+    title_ = title;
+    if (window_ != nullptr && !display_lost_ && title_reset_ms_ < 0)
+        SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+// The report is written whole where the user's cache is, then handed to the desktop's
+// browser through xdg-open, which is not waited for past its own start of the browser.
+void WindowFrontend::open_report() {
+    if (report_file_.empty() || window_ == nullptr || display_lost_) return;
+    std::string note;
+    if (!plotted_) {
+        note = "F12: no plots yet, nothing to analyse (F10 first)";
+    } else {
+        std::error_code ignored;
+        std::filesystem::create_directories(report_file_.parent_path(), ignored);
+        const analysis::Report report = analysis::make_report(*plotted_, {});
+        const host::FileWrite written =
+            host::replace_file(report_file_, analysis::report_html(report, "the filter of the last plots"));
+        if (!written) {
+            note = "F12: " + written.reason;
+        } else if (!opener_ || !open_with(*opener_, report_file_)) {
+            note = "the analysis is in " + report_file_.string();
+        } else {
+            note = "the analysis opens in your browser: " + report_file_.string();
+        }
+    }
+    SDL_SetWindowTitle(window_, ("filtresp - " + note).c_str());
+    title_reset_ms_ = now_ms() + printout_note_ms;
 }
 
 void WindowFrontend::toggle_fullscreen() {

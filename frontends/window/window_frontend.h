@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "analysis/filter.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/speaker_stream.h"
 #include "pictures/monitor.h"
@@ -51,6 +53,11 @@ public:
     void end_run_when_display_lost(std::function<void()> end_run) { end_run_ = std::move(end_run); }
     [[noreturn]] void display_lost() noexcept;
 
+    // F12: report.html of the filter the last plots showed is written to report_file and
+    // opened with opener (xdg-open, found on the PATH); without an opener, or when it
+    // fails, the title says where the report is.
+    void offer_report(std::filesystem::path report_file, std::optional<std::filesystem::path> opener);
+
     // For tests and benchmarks: the output's pixel size and where the picture stands.
     vpc::PixelSize output_size() const noexcept { return scaler_.output(); }
     pictures::PictureRect picture_rect() const noexcept { return scaler_.picture(); }
@@ -62,6 +69,8 @@ private:
     void handle(const SDL_Event& event);
     void accept(const std::vector<std::uint8_t>& bytes);
     void toggle_fullscreen();
+    void open_report();
+    void show_title(const std::string& title);
 
     std::int64_t now_ms() const noexcept;
     std::int64_t next_wake_ms() const noexcept;
@@ -101,6 +110,12 @@ private:
     unsigned tone_hz_ = 0;
 
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
+    std::string title_ = "filtresp";    // the title to come back to: the form's says what F12 does
+
+    std::optional<vpc::TextScreen> last_text_;  // the text screen last shown: at F10, the form
+    std::optional<analysis::Filter> plotted_;   // the filter the last plots showed
+    std::filesystem::path report_file_;         // where F12 writes the report; empty: F12 does nothing
+    std::optional<std::filesystem::path> opener_;
     bool closed_ = false;
     bool display_lost_ = false;  // the X server went away: no SDL video call from then on
     std::function<void()> end_run_;

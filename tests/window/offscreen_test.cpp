@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "frontends/window/window_frontend.h"
 #include "platform/palette.h"
+#include "program/textui/form.h"
+#include "tests/support/scratch_folder.h"
 #include "x_session.h"
 
 namespace frontends::window {
@@ -156,6 +161,50 @@ TEST_F(Offscreen, KeysTypedDuringAPauseWaitForTheNextRead) {
     frontend_->pause(30);
     frontend_->tone(0);
     EXPECT_EQ(keys_now(), (std::vector<std::uint8_t>{'x'}));
+}
+
+// F12 after the plots: the report of the filter the form held at F10, in the cache
+// folder, and the title saying where it went.
+TEST_F(Offscreen, F12WritesTheReportOfTheLastPlots) {
+    const test_support::ScratchFolder cache("window-report");
+    const std::filesystem::path file = cache.path() / "filtresp" / "report.html";
+    frontend_->offer_report(file, std::nullopt);
+    const auto type = [&](int column, int row, const char* text) {
+        for (int i = 0; text[i] != 0; ++i)
+            screen_.at(column + i, row).ch = static_cast<std::uint8_t>(text[i]);
+    };
+    frontend_->present({screen_, 1, nullptr, 0});
+    EXPECT_STREQ(SDL_GetWindowTitle(frontend_->window()), "filtresp - F12: the analysis of the last plots");
+    push_key(SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE);
+    EXPECT_TRUE(keys_now().empty()) << "F12 is no key of the program's";
+    EXPECT_STREQ(SDL_GetWindowTitle(frontend_->window()),
+                 "filtresp - F12: no plots yet, nothing to analyse (F10 first)");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    type(form_numerator_column, form_first_row, "1");
+    type(form_denominator_column, form_first_row, "1");
+    type(form_denominator_column, form_first_row + 1, "-0.95");
+    frontend_->present({screen_, 2, nullptr, 0});
+    vpc::Framebuffer graphics;
+    graphics.width_px = 640;
+    graphics.height_px = 480;
+    graphics.pixels.assign(640 * 480, 0);
+    frontend_->present({screen_, 2, &graphics, 1});
+    push_key(SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE);
+    EXPECT_TRUE(keys_now().empty());
+    EXPECT_EQ(SDL_GetWindowTitle(frontend_->window()), "filtresp - the analysis is in " + file.string());
+    std::ifstream in(file);
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(html.find("<tr><th>DC gain</th><td>26.0206 dB</td></tr>"), std::string::npos)
+        << "1 / (1 - 0.95 z^-1)";
+    EXPECT_NE(html.find("<tr><th>largest pole radius</th><td>0.95</td></tr>"), std::string::npos);
+
+    // An opener that starts says the browser has it.
+    frontend_->offer_report(file, "/bin/true");
+    push_key(SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE);
+    EXPECT_TRUE(keys_now().empty());
+    EXPECT_EQ(SDL_GetWindowTitle(frontend_->window()),
+              "filtresp - the analysis opens in your browser: " + file.string());
 }
 
 TEST_F(Offscreen, ClosingTheWindowEndsTheInput) {
