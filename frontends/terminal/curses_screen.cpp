@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "frontends/terminal/padding.h"
 #include "frontends/tty/tty_io.h"
 #include "platform/cp437.h"
 #include "platform/fonts.h"
@@ -32,7 +33,7 @@ FILE* open_copy(int fd, const char* mode) {
 
 std::string terminfo_string(const char* name) {
     const char* text = tigetstr(const_cast<char*>(name));
-    return text != nullptr && text != reinterpret_cast<char*>(-1) ? std::string(text) : std::string();
+    return text != nullptr && text != reinterpret_cast<char*>(-1) ? without_padding(text) : std::string();
 }
 
 TerminalStrings terminal_strings() {
@@ -142,12 +143,10 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
         use_default_colors();
         depth_ = depth_of(COLORS);
     }
-    if (const char* style = tigetstr(const_cast<char*>("Ss"));
-        style != nullptr && style != reinterpret_cast<char*>(-1))
-        cursor_style_ = style;
-    if (const char* f1 = tigetstr(const_cast<char*>("kf1"));
-        f1 != nullptr && f1 != reinterpret_cast<char*>(-1))
-        f1_sequence_ = f1;
+    cursor_style_ = terminfo_string("Ss");
+    for (const std::string_view name : frontends::tty::key_capabilities())
+        if (std::string text = terminfo_string(std::string(name).c_str()); !text.empty())
+            key_strings_.emplace(name, std::move(text));
     // The text screen is written by CellWriter where the terminal type has what it needs:
     // the cursor placed anywhere, the screen cleared, colours set the ANSI way (not the
     // older setf/setb numbering) where there are colours.

@@ -10,6 +10,7 @@
 
 #include "frontends/terminal/cell_writer.h"
 #include "frontends/terminal/colours.h"
+#include "frontends/tty/terminfo_keys.h"
 #include "pictures/images.h"
 #include "platform/display.h"
 
@@ -31,8 +32,9 @@ public:
     int columns() const noexcept { return columns_; }
     int rows() const noexcept { return rows_; }
     ColourDepth depth() const noexcept { return depth_; }
-    // What the terminal type's F1 sends (terminfo kf1), empty when it does not say.
-    const std::string& f1_sequence() const noexcept { return f1_sequence_; }
+    // What the terminal type's keys send, as its terminfo entry says: every key of
+    // key_capabilities() the entry has.
+    const frontends::tty::EntryStrings& key_strings() const noexcept { return key_strings_; }
     bool fits_text() const noexcept {
         return columns_ >= vpc::text_columns && rows_ >= vpc::text_rows;
     }  // all 80 x 25
@@ -68,7 +70,7 @@ private:
     int rows_ = 0;
     ColourDepth depth_ = ColourDepth::none;
     std::string cursor_style_;  // terminfo Ss, the cursor shape, when the terminal has it
-    std::string f1_sequence_;
+    frontends::tty::EntryStrings key_strings_;
 
     enum class Shown { nothing, text, message, other };
     Shown shown_ = Shown::nothing;

@@ -34,7 +34,7 @@ TerminalFrontend::TerminalFrontend(TerminalSession& session, int input_fd, int o
       input_fd_(input_fd),
       output_fd_(output_fd),
       screen_(input_fd, output_fd, terminal_type_of(environment)),
-      decoder_(frontends::tty::function_keys_of(screen_.f1_sequence())),
+      decoder_(screen_.key_strings()),
       last_feed_ms_(host::now_ms()) {
     // The answers are only needed to choose among images.
     if (image_setting == frontends::tty::ImageSetting::automatic ||

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "frontends/terminal/padding.h"
 #include "frontends/tty/tty_io.h"
 
 // Last: term.h defines every terminfo capability's name as a macro.
@@ -146,10 +147,10 @@ constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGQUIT,
                                  SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
-std::string_view capability(const char* name) {
+std::string capability(const char* name) {
     char* const value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    return value;
+    return without_padding(value);
 }
 
 }  // namespace
@@ -177,7 +178,7 @@ TerminalSession::TerminalSession(int input_fd, int output_fd, const std::string&
     bytes += capability("Se");  // the terminal's own cursor shape
     bytes += "\x1b[?2004l";     // bracketed paste off
     bytes += capability("rmcup");
-    const std::string enter = std::string(capability("smcup")) + "\x1b[?2004h";
+    const std::string enter = capability("smcup") + "\x1b[?2004h";
     del_curterm(cur_term);
     if (bytes.size() > sizeof saved.restore_bytes)
         throw std::runtime_error("terminal type '" + terminal_type + "' has overlong reset sequences");

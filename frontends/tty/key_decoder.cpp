@@ -139,7 +139,73 @@ constexpr std::string_view paste_end = "\x1b[201~";
 // buffer without bound.
 constexpr std::size_t longest_sequence = 64;
 
+// A control sequence's parts after "ESC [": a private marker, parameters, intermediate
+// bytes and the final byte at end, when end is inside the input.
+struct CsiShape {
+    char private_marker = 0;
+    std::string_view parameters;
+    std::size_t end = 0;
+    bool rxvt_shift = false;
+    bool broken = false;  // at end stands a byte that cannot be part of it
+};
+
+CsiShape csi_shape(std::string_view input) {
+    CsiShape shape;
+    std::size_t i = 2;
+    if (i < input.size() && input[i] >= 0x3C && input[i] <= 0x3F) shape.private_marker = input[i++];
+    const std::size_t parameters_start = i;
+    while (i < input.size() && input[i] >= 0x30 && input[i] <= 0x3F) ++i;
+    shape.parameters = input.substr(parameters_start, i - parameters_start);
+    // rxvt ends Shift with a cursor or editing key in "$", which is otherwise an
+    // intermediate byte: it is the end when nothing that could end a sequence follows.
+    shape.rxvt_shift = shape.private_marker == 0 && i < input.size() && input[i] == '$' &&
+                       (i + 1 == input.size() || static_cast<unsigned char>(input[i + 1]) < 0x40);
+    if (!shape.rxvt_shift)
+        while (i < input.size() && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
+    shape.end = i;
+    if (i < input.size() && !shape.rxvt_shift) {
+        const auto final = static_cast<unsigned char>(input[i]);
+        shape.broken = final < 0x40 || final > 0x7E;
+    }
+    return shape;
+}
+
+// The end of "ESC O", the modifier digits old xterms put between, and a final byte.
+std::size_t ss3_end(std::string_view input) {
+    std::size_t i = 2;
+    while (i < input.size() && input[i] >= '0' && input[i] <= '9') ++i;
+    return i;
+}
+
+bool ss3_broken_by(char final) {
+    return static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) == 0x7F;
+}
+
 }  // namespace
+
+KeyDecoder::KeyDecoder(const EntryStrings& entry)
+    : function_keys_(function_keys_of(entry.contains("kf1") ? std::string_view(entry.find("kf1")->second)
+                                                            : std::string_view())),
+      entry_keys_() {
+    for (EntryKey& key : entry_keys(entry)) {
+        const auto same = std::find_if(entry_keys_.begin(), entry_keys_.end(),
+                                       [&](const EntryKey& known) { return known.sequence == key.sequence; });
+        if (same == entry_keys_.end()) {
+            entry_starts_[static_cast<unsigned char>(key.sequence[0])] = true;
+            entry_keys_.push_back(std::move(key));
+            continue;
+        }
+        // An entry that gives one string to two keys is wrong about one of them (kf5 and
+        // kf10 both "ESC [ 21 ~" on ncsa-vt220, Up and Down both "ESC [ A" on visa50):
+        // the one the decoder's own table reads it as, else the first (kf10 before kf16,
+        // F4 with Shift, on pcvt25-color), is the better guess.
+        KeyDecoder own(function_keys_);
+        std::vector<int> read = own.feed(key.sequence, 0);
+        const std::vector<int> rest = own.feed("", escape_timeout_ms);
+        read.insert(read.end(), rest.begin(), rest.end());
+        if (read == key.codes) same->codes = std::move(key.codes);
+    }
+}
 
 FunctionKeys function_keys_of(std::string_view kf1) {
     return kf1 == "\x1b[M" ? FunctionKeys::sco : FunctionKeys::vt;
@@ -195,12 +261,71 @@ int KeyDecoder::wait_limit_ms() const noexcept {
     return limit;
 }
 
+// The entry's key at the start of input, by the rule at KeyDecoder: 0 while the bytes
+// may still become a longer reading, nothing where the decoder's own table reads them.
+std::optional<std::size_t> KeyDecoder::decode_entry(std::string_view input, bool timed_out,
+                                                    std::vector<int>& keys) const {
+    const EntryKey* longest = nullptr;
+    bool may_grow = false;
+    for (const EntryKey& key : entry_keys_) {
+        if (input.starts_with(key.sequence)) {
+            if (longest == nullptr || key.sequence.size() > longest->sequence.size()) longest = &key;
+        } else if (std::string_view(key.sequence).starts_with(input)) {
+            may_grow = true;
+        }
+    }
+    if (may_grow && !timed_out) return 0;
+    if (longest == nullptr) return std::nullopt;
+    const std::size_t own = own_length(input);
+    if (own == 0 && !timed_out) return 0;
+    if (own > longest->sequence.size()) return std::nullopt;
+    keys.insert(keys.end(), longest->codes.begin(), longest->codes.end());
+    return longest->sequence.size();
+}
+
+// How many bytes the decoder's own table reads at the start of input, 0 while that may
+// still grow; what decode_one would consume, without its effects. A terminal string
+// counts as its introducer alone.
+std::size_t KeyDecoder::own_length(std::string_view input) const {
+    const auto byte = static_cast<unsigned char>(input[0]);
+    if (byte >= 0x80) {
+        std::vector<int> unused;
+        return decode_utf8(input, false, unused);
+    }
+    if (byte != static_cast<unsigned char>(esc)) return 1;
+    if (input.size() < 2) return 0;
+    switch (input[1]) {
+        case '[': return csi_length(input);
+        case 'O': {
+            const std::size_t end = ss3_end(input);
+            if (end >= input.size()) return end < longest_sequence ? 0 : input.size();
+            return ss3_broken_by(input[end]) ? end : end + 1;
+        }
+        case esc: return 1;
+        default: return static_cast<unsigned char>(input[1]) >= 0x80 ? 1 : 2;
+    }
+}
+
+// decode_csi's length, as it reads before the timeout.
+std::size_t KeyDecoder::csi_length(std::string_view input) const {
+    if (function_keys_ == FunctionKeys::sco && input.size() >= 3 && input[2] != 'Z' &&
+        sco_function_keys.find(input[2]) != std::string_view::npos)
+        return 3;
+    if (input.size() >= 3 && input[2] == '[') return input.size() < 4 ? 0 : 4;
+    if (input.size() >= 3 && input[2] == 'M') return input.size() < 6 ? 0 : 6;
+    const CsiShape shape = csi_shape(input);
+    if (shape.end >= input.size()) return shape.end < longest_sequence ? 0 : input.size();
+    return shape.broken ? shape.end : shape.end + 1;
+}
+
 // Each decode function consumes one sequence and returns its length, or 0 while the
 // sequence is incomplete and may still be completed. With timed_out it never returns 0.
 std::size_t KeyDecoder::decode_one(std::string_view input, bool timed_out, std::vector<int>& keys) {
     if (in_paste_) return skip_paste(input, timed_out, keys);
     if (string_introducer_ != 0) return skip_string(input, timed_out);
     const auto byte = static_cast<unsigned char>(input[0]);
+    if (entry_starts_[byte])
+        if (const auto used = decode_entry(input, timed_out, keys)) return *used;
     if (byte == static_cast<unsigned char>(esc)) return decode_escape(input, timed_out, keys);
     if (byte >= 0x80) return decode_utf8(input, timed_out, keys);
     switch (byte) {
@@ -273,18 +398,10 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
         return 6;
     }
 
-    std::size_t i = 2;
-    char private_marker = 0;
-    if (i < input.size() && input[i] >= 0x3C && input[i] <= 0x3F) private_marker = input[i++];
-    const std::size_t parameters_start = i;
-    while (i < input.size() && input[i] >= 0x30 && input[i] <= 0x3F) ++i;
-    const std::string_view parameters = input.substr(parameters_start, i - parameters_start);
-    // rxvt ends Shift with a cursor or editing key in "$", which is otherwise an
-    // intermediate byte: it is the end when nothing that could end a sequence follows.
-    const bool rxvt_shift = private_marker == 0 && i < input.size() && input[i] == '$' &&
-                            (i + 1 == input.size() || static_cast<unsigned char>(input[i + 1]) < 0x40);
-    if (!rxvt_shift)
-        while (i < input.size() && input[i] >= 0x20 && input[i] <= 0x2F) ++i;
+    const CsiShape shape = csi_shape(input);
+    const std::size_t i = shape.end;
+    const char private_marker = shape.private_marker;
+    const std::string_view parameters = shape.parameters;
     if (i >= input.size()) {
         if (!timed_out && i < longest_sequence) return 0;
         keys.push_back(vpc::refused_key);
@@ -294,8 +411,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     const std::size_t length = i + 1;
     // rxvt's modified keys end in $ (Shift), ^ (Ctrl) or @ (Ctrl and Shift) instead of ~.
     const bool tilde_like = final == '~' || final == '$' || final == '^' || final == '@';
-    if (!rxvt_shift &&
-        (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E)) {
+    if (shape.broken) {
         // Broken off by a byte that cannot be part of it: what follows is decoded anew.
         keys.push_back(vpc::refused_key);
         return i;
@@ -350,8 +466,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
 
 std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::vector<int>& keys) {
     // Old xterms put the modifier between: "ESC O 2 P" is Shift-F1.
-    std::size_t i = 2;
-    while (i < input.size() && input[i] >= '0' && input[i] <= '9') ++i;
+    const std::size_t i = ss3_end(input);
     if (i >= input.size()) {
         if (!timed_out && i < longest_sequence) return 0;
         keys.push_back(vpc::refused_key);
@@ -369,7 +484,7 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
         emit_key(*function_key, modifier, keys);
     } else if (const auto character = keypad_character(final); character && modifier == 1) {
         keys.push_back(*character);
-    } else if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) == 0x7F) {
+    } else if (ss3_broken_by(final)) {
         keys.push_back(vpc::refused_key);  // "ESC O" broken off: the control byte is decoded anew
         return i;
     } else {

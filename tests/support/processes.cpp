@@ -75,7 +75,9 @@ int wait_for(pid_t pid) {
 
 CommandResult run(const std::vector<std::string>& argv) {
     int out[2];
-    if (pipe(out) != 0) return {};
+    // Close-on-exec: a child another thread starts meanwhile (a tmux server, which lives
+    // on) must not hold this pipe open, or its reader never sees the end.
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
