@@ -87,9 +87,22 @@ struct SymbolGrid {
 };
 SymbolGrid symbol_grid(SymbolSet symbols);
 
+// Where symbol art of columns x rows cells over a screen of width_px x height_px writes
+// the screen's texts as characters: each text's first character, its others following
+// along its row (down its column where vertical). Two texts never meet: a blank cell
+// stands between them. A text missing here stays symbols: its characters do not all fit,
+// or it would cover or meet one drawn before it.
+struct TextCells {
+    const GraphicsText* text = nullptr;
+    int column = 0;
+    int row = 0;
+};
+std::vector<TextCells> text_cells(std::span<const GraphicsText> texts, int columns, int rows, int width_px,
+                                  int height_px);
+
 // The whole screen as columns x rows cells of symbol art, its texts on record written as
-// characters in the cells where they stand, over the symbols of the rest. A text whose
-// characters do not all fit in the art stays symbols. Drawn with art's canvas.
+// characters in the cells text_cells gives, over the symbols of the rest. Drawn with
+// art's canvas.
 SymbolPicture symbol_art(SymbolArt& art, const Framebuffer& screen, std::span<const GraphicsText> texts,
                          int columns, int rows, SymbolSet symbols);
 

@@ -14,11 +14,7 @@ namespace pictures {
 
 namespace {
 
-struct Placement {
-    const GraphicsText* text = nullptr;
-    int column = 0;  // of the first character
-    int row = 0;
-};
+using Placement = TextCells;
 
 // The cell of a screen pixel, at columns x rows cells over width x height pixels.
 int cell_of(double px, int cells, int size_px) { return static_cast<int>(std::floor(px * cells / size_px)); }
@@ -55,6 +51,64 @@ std::optional<Placement> place(const GraphicsText& text, int columns, int rows, 
     return at;
 }
 
+int length_of(const Placement& at) { return static_cast<int>(at.text->text.size()); }
+
+bool covers(const Placement& at, int column, int row) {
+    const int length = length_of(at);
+    if (at.text->vertical) return column == at.column && row >= at.row && row < at.row + length;
+    return row == at.row && column >= at.column && column < at.column + length;
+}
+
+bool overlap(const Placement& a, const Placement& b) {
+    const int length = length_of(a);
+    for (int i = 0; i < length; ++i)
+        if (covers(b, a.text->vertical ? a.column : a.column + i, a.text->vertical ? a.row + i : a.row))
+            return true;
+    return false;
+}
+
+// The cells just before and after a text as it is read: left and right of a row of
+// characters, above and below a column of them. A character of another text there reads
+// as part of it ("0.0" beside the "0" under the frame's corner reads "0.00").
+bool reads_into(const Placement& a, const Placement& b) {
+    const int length = length_of(a);
+    if (a.text->vertical) return covers(b, a.column, a.row - 1) || covers(b, a.column, a.row + length);
+    return covers(b, a.column - 1, a.row) || covers(b, a.column + length, a.row);
+}
+
+bool touch(const Placement& a, const Placement& b) {
+    return overlap(a, b) || reads_into(a, b) || reads_into(b, a);
+}
+
+bool inside(const Placement& at, int columns, int rows) {
+    const int length = length_of(at);
+    if (at.text->vertical)
+        return at.column >= 0 && at.column < columns && at.row >= 0 && at.row + length <= rows;
+    return at.row >= 0 && at.row < rows && at.column >= 0 && at.column + length <= columns;
+}
+
+// Texts in the order drawn, each kept a blank cell apart from the ones before it. A cell
+// is seldom a character wide, so texts the PC's screen keeps apart can meet in cells: the
+// later one steps one cell away from the one it meets, along its line; where it would
+// cover a text, or still meet one after the step, it is left to the symbols.
+std::vector<Placement> separated(const std::vector<Placement>& placed, int columns, int rows) {
+    std::vector<Placement> kept;
+    for (Placement at : placed) {
+        const auto met =
+            std::find_if(kept.begin(), kept.end(), [&](const Placement& k) { return touch(at, k); });
+        if (met != kept.end()) {
+            if (overlap(at, *met)) continue;
+            const bool forward = at.text->vertical ? met->row < at.row : met->column < at.column;
+            (at.text->vertical ? at.row : at.column) += forward ? 1 : -1;
+            if (!inside(at, columns, rows) ||
+                std::any_of(kept.begin(), kept.end(), [&](const Placement& k) { return touch(at, k); }))
+                continue;
+        }
+        kept.push_back(at);
+    }
+    return kept;
+}
+
 // The pixels each character of the text lit, back to the background, as draw_text
 // placed them.
 void erase_ink(Framebuffer& picture, const GraphicsText& text) {
@@ -84,6 +138,15 @@ void erase_ink(Framebuffer& picture, const GraphicsText& text) {
 
 }  // namespace
 
+std::vector<TextCells> text_cells(std::span<const GraphicsText> texts, int columns, int rows, int width_px,
+                                  int height_px) {
+    std::vector<Placement> placed;
+    if (columns < 1 || rows < 1 || width_px < 1 || height_px < 1) return placed;
+    for (const GraphicsText& text : texts)
+        if (const auto at = place(text, columns, rows, width_px, height_px)) placed.push_back(*at);
+    return separated(placed, columns, rows);
+}
+
 SymbolGrid symbol_grid(SymbolSet symbols) {
     return symbols == SymbolSet::sextants ? SymbolGrid{2, 3} : SymbolGrid{2, 2};
 }
@@ -92,10 +155,7 @@ SymbolPicture symbol_art(SymbolArt& drawer, const Framebuffer& screen, std::span
                          int columns, int rows, SymbolSet symbols) {
     if (columns < 1 || rows < 1 || screen.width_px < 1 || screen.height_px < 1)
         return drawer.draw(screen, columns, rows, symbols);
-    std::vector<Placement> placed;
-    for (const GraphicsText& text : texts)
-        if (const auto at = place(text, columns, rows, screen.width_px, screen.height_px))
-            placed.push_back(*at);
+    const std::vector<Placement> placed = text_cells(texts, columns, rows, screen.width_px, screen.height_px);
     if (placed.empty()) return drawer.draw(screen, columns, rows, symbols);
 
     Framebuffer plain = screen;

@@ -379,16 +379,22 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
         {"1", 55, 20},
         {"Normalized Frequency = f/fN", 21, 21},
         {"F1 for PRINTOUT      ENTER to continue", 15, 22},
+        {"0.6", 37, 20},
+        {"0.8", 45, 20},
     };
     const std::vector<Label> phase_25 = {
         {"1.57", 8, 4},          {"0.0", 9, 12},  {"-1.57", 7, 20},
         {"RADIANS", 5, 9, true}, {"0.2", 20, 20}, {"F1 for PRINTOUT      ENTER to continue", 15, 22},
+        {"0", 13, 20},           {"0.4", 29, 20}, {"0.6", 37, 20},
+        {"0.8", 45, 20},         {"1", 55, 20},   {"Normalized Frequency = f/fN", 21, 21},
     };
+    // At 80 x 24 the bottom labels would end against the 0 under the frame's corner and
+    // read "0.00" and "-1.570": drawn after it, they stand a cell further left.
     const std::vector<Label> magnitude_24 = {
         {"1.5", 9, 4},
         {"1.0", 9, 9},
         {"0.5", 9, 14},
-        {"0.0", 9, 19},
+        {"0.0", 8, 19},
         {"Magnitude", 5, 7, true},
         {"0", 12, 19},
         {"0.2", 19, 19},
@@ -396,10 +402,14 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
         {"1", 52, 19},
         {"Normalized Frequency = f/fN", 19, 20},
         {"F1 for PRINTOUT      ENTER to continue", 14, 21},
+        {"0.6", 35, 19},
+        {"0.8", 43, 19},
     };
     const std::vector<Label> phase_24 = {
-        {"1.57", 8, 4},          {"0.0", 9, 11},  {"-1.57", 7, 19},
+        {"1.57", 8, 4},          {"0.0", 9, 11},  {"-1.57", 6, 19},
         {"RADIANS", 5, 8, true}, {"0.2", 19, 19}, {"F1 for PRINTOUT      ENTER to continue", 14, 21},
+        {"0", 12, 19},           {"0.4", 27, 19}, {"0.6", 35, 19},
+        {"0.8", 43, 19},         {"1", 52, 19},   {"Normalized Frequency = f/fN", 19, 20},
     };
     const Size sizes[] = {
         {80,
@@ -427,6 +437,21 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
             if (column > s.columns || row > s.rows || s.at(column, row).ch != text.substr(i, 1)) return false;
         }
         return true;
+    };
+    // Its own word: the cells before and after it, as it is read, hold no character of
+    // another text (a blank, or the symbols of a line).
+    const auto own_word = [](const PaneScreen& s, const Label& label) {
+        const int length = static_cast<int>(std::string(label.text).size());
+        const int before_column = label.vertical ? label.column : label.column - 1;
+        const int before_row = label.vertical ? label.row - 1 : label.row;
+        const int after_column = label.vertical ? label.column : label.column + length;
+        const int after_row = label.vertical ? label.row + length : label.row;
+        const auto apart = [&](int column, int row) {
+            if (column < 1 || row < 1 || column > s.columns || row > s.rows) return true;
+            const std::string& ch = s.at(column, row).ch;
+            return ch == " " || static_cast<unsigned char>(ch[0]) >= 0x80;
+        };
+        return apart(before_column, before_row) && apart(after_column, after_row);
     };
     const auto edges = [](const PaneScreen& s, const Size& size) {
         for (int row = size.frame.top + 1; row < size.frame.bottom; ++row)
@@ -460,6 +485,9 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
                     << label.text << " in row " << label.row << ": " << s.row_text(label.row);
             FAIL() << "no magnitude plot with its frame, |H| = 1 and its texts in place";
         }
+        for (const Label& label : size.magnitude)
+            EXPECT_TRUE(own_word(*magnitude, label)) << label.text << " runs into another text, row "
+                                                     << label.row << ": " << magnitude->row_text(label.row);
         EXPECT_EQ(magnitude->at(size.magnitude[2].column - 1, size.magnitude[2].row).ch, " ")
             << "no blot before 0.5";
         EXPECT_EQ(magnitude->at(size.magnitude[9].column - 1, size.magnitude[9].row).ch, " ")
@@ -481,6 +509,9 @@ TEST_F(Tmux, PlotTextsAreCharactersInTheirCells) {
             for (const Label& label : size.gone) EXPECT_FALSE(shows(s, label)) << label.text << " is cleared";
             FAIL() << "no phase plot with its frame, the phase of 0 and its texts in place";
         }
+        for (const Label& label : size.phase)
+            EXPECT_TRUE(own_word(*phase, label)) << label.text << " runs into another text, row " << label.row
+                                                 << ": " << phase->row_text(label.row);
         run.send_keys({"Enter"});
         EXPECT_EQ(run.wait_for_exit(), 0);
     }
