@@ -361,7 +361,7 @@ TEST(TerminfoTmux, EveryTypeWhoseKeysBeginWithEscapeMovesHelpsAndPlots) {
     std::vector<std::vector<Outcome>> results(batches.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w)
+    for (int w = 0; w < 2; ++w)
         workers.emplace_back([&] {
             for (std::size_t b = next++; b < batches.size(); b = next++)
                 results[b] = run_batch(batches[b].entries, folder, static_cast<int>(b), batches[b].wait_ms);
