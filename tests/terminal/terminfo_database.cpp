@@ -30,7 +30,8 @@ std::optional<EntryStrings> terminfo_strings(const std::string& type, const std:
     int error = 0;
     // The output descriptor is only asked for its size; -1 keeps ncurses off the tests'.
     if (setupterm(type.c_str(), -1, &error) != OK) {
-        set_curterm(before);
+        // ncurses may have made the terminal it failed to set up the current one.
+        if (TERMINAL* const made = set_curterm(before); made != before && made != nullptr) del_curterm(made);
         return std::nullopt;
     }
     EntryStrings strings;
