@@ -109,6 +109,14 @@ TEST_F(TypeAheadTmux, ReachesTheScreensOfTyping) {
         EXPECT_EQ(ahead.plot, typed.plot);
         EXPECT_EQ(run.stty_after(), run.stty_before());
     }
+    // Standard input is the file; the keys come from the terminal all the same.
+    SCOPED_TRACE("--coefficients - from a redirection");
+    TmuxRun run(80, 25, environment, "/bin/sh",
+                {"-c", "exec '" + filtresp_path() + "' --coefficients - < '" + file + "'"});
+    const Seen ahead = form_and_plot(run);
+    EXPECT_EQ(ahead.form, typed.form);
+    EXPECT_EQ(ahead.plot, typed.plot);
+    EXPECT_EQ(run.stty_after(), run.stty_before());
 }
 
 // The whole pass typed ahead: F1 prints on the magnitude plot and goes on, F10 goes on
