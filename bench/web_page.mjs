@@ -1,7 +1,8 @@
 // The web page in headless chromium, beside an empty page with the same canvas served
 // the same way (bench/baseline/web_empty.html): page load to the first picture on the
 // canvas (the form), a key to the changed canvas (the page's own timing marks), main
-// thread CPU while idle on the form, and the size of the page's files.
+// thread CPU while idle on the form, the size of the page's files, and F10 to the
+// analysis panel's charts drawn beside F10 to the plot on the canvas.
 //   node bench/web_page.mjs BUILD-WEB NATIVE-BUILD
 import {spawnSync} from "node:child_process";
 import fs from "node:fs";
@@ -22,6 +23,9 @@ for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "filtres
   fs.copyFileSync(path.join(webDir, name), path.join(site, name));
 fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), "baseline/web_empty.html"),
   path.join(site, "empty.html"));
+// The server serves the files its list names, the baseline's among them.
+fs.writeFileSync(path.join(site, "page-files.txt"),
+  fs.readFileSync(path.join(webDir, "page-files.txt"), "utf8") + "empty.html\n");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -72,6 +76,28 @@ async function idleCpu(page) {
   return {task: ((end.task - start.task) / idleSeconds) * 100, script: ((end.script - start.script) / idleSeconds) * 100};
 }
 
+// F10 on a filled form: to the plot on the canvas, and to the analysis panel's charts.
+async function f10ToPlotAndCharts(browser, url) {
+  const plot = [];
+  const charts = [];
+  const f10 = {type: "rawKeyDown", key: "F10", code: "F10", windowsVirtualKeyCode: 121};
+  for (let i = 0; i < loads; ++i) {
+    const page = await browser.newPage();
+    await page.send("Page.navigate", {url: url + "#keys=1%20Down%20-0.5%20Up%20Tab%201%20Down%20-0.9"});
+    await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > 0`, "the form");
+    await sleep(300);
+    await page.send("Input.dispatchKeyEvent", f10);
+    await page.send("Input.dispatchKeyEvent", {...f10, type: "keyUp"});
+    await page.waitFor(`performance.getEntriesByName("filtresp-analysis").length > 0`, "the analysis panel");
+    const pressed = (await marks(page, "filtresp-key")).at(-1);
+    const drawn = (await marks(page, "filtresp-draw")).filter((t) => t >= pressed);
+    plot.push(drawn.at(-1) - pressed);
+    charts.push((await marks(page, "filtresp-analysis"))[0] - pressed);
+    await browser.send("Target.closeTarget", {targetId: page.targetId});
+  }
+  return {plot: median(plot), charts: median(charts)};
+}
+
 async function session(browser, url) {
   const page = await browser.newPage();
   await page.send("Performance.enable");
@@ -119,6 +145,9 @@ try {
   const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html");
   console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.toFixed(1)} ms, empty page ${
     emptyLoad.toFixed(1)} ms, ratio ${(pageLoad / emptyLoad).toFixed(2)}`);
+  const f10 = await f10ToPlotAndCharts(browser, server.url);
+  console.log(`F10 to the analysis panel's charts drawn, median of ${loads}: ${f10.charts.toFixed(1)} ms, F10 to the plot ` +
+    `on the canvas ${f10.plot.toFixed(1)} ms, ratio ${(f10.charts / f10.plot).toFixed(2)}`);
   const page = await session(browser, server.url);
   const empty = await session(browser, server.url + "empty.html");
   const blinking = await session(browser, server.url + "empty.html?blink");

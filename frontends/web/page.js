@@ -110,6 +110,8 @@ function showAnalysis(html) {
   if (analysisSave.href) URL.revokeObjectURL(analysisSave.href);
   analysisSave.href = URL.createObjectURL(new Blob([html], {type: "text/html"}));
   analysisFrame.onload = () => {
+    // The frame's charts are drawn by its own script before its load ends.
+    performance.mark("filtresp-analysis");
     analysisFrame.style.height = `${analysisFrame.contentDocument.documentElement.scrollHeight + 20}px`;
   };
   analysisFrame.srcdoc = html;

@@ -65,6 +65,10 @@ namespace {
 
 double now_ms() { return emscripten_get_now(); }
 
+// Long enough for the browser to paint the plot (a frame is 17 ms at 60 Hz) before the
+// analysis takes the thread; keys typed meanwhile wait in the page's queue.
+constexpr int analysis_after_paint_ms = 40;
+
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -143,14 +147,10 @@ void WebFrontend::present(const vpc::Display& display) {
     graphics_version_ = display.graphics_version;
     draw();
     // The plots are up: the last text screen shown is the form their F10 left, typed or
-    // typed ahead, and its fields are the filter they show.
+    // typed ahead, and its fields are the filter they show. Analysed at the next wait,
+    // once the browser has shown the plot.
     if (graphics_ == nullptr) last_text_ = display.text;
-    if (plots_start && last_text_) {
-        const common::FormCoefficients coefficients = common::read_back(*last_text_);
-        const analysis::Report report = analysis::make_report(common::filter_of(coefficients), {});
-        const std::string html = analysis::report_html(report, "the filter of the last F10");
-        page_analysis(html.data(), static_cast<int>(html.size()));
-    }
+    if (plots_start && last_text_) plotted_ = common::filter_of(common::read_back(*last_text_));
 }
 
 // Called on every present and every wait, so the blink keeps time while the program
@@ -218,6 +218,14 @@ void WebFrontend::send(int x, int y, int width, int height) noexcept {
 // redrawn at each change of its blink, and the wait goes on unless the time is up.
 bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
     const double deadline = now_ms() + timeout_ms;
+    if (plotted_) {
+        draw();
+        page_sleep(analysis_after_paint_ms);
+        const analysis::Report report = analysis::make_report(*plotted_, {});
+        plotted_.reset();
+        const std::string html = analysis::report_html(report, "the filter of the last F10");
+        page_analysis(html.data(), static_cast<int>(html.size()));
+    }
     for (;;) {
         draw();
         const std::vector<std::uint8_t> key = next_page_key();

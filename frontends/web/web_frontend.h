@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/filter.h"
 #include "pictures/text_picture.h"
 #include "platform/frontend.h"
 #include "platform/printer_jobs.h"
@@ -55,6 +56,7 @@ private:
     pictures::BlinkPhase drawn_phase_;
     bool ended_ = false;
     std::optional<vpc::TextScreen> last_text_;  // the text screen last presented: the form, at F10
+    std::optional<analysis::Filter> plotted_;   // the plots' filter, until its analysis is sent
     double start_ms_ = 0;                       // the blink counts from the front end's start
 };
 
