@@ -187,7 +187,15 @@ KeyDecoder::KeyDecoder(const EntryStrings& entry)
     : function_keys_(function_keys_of(entry.contains("kf1") ? std::string_view(entry.find("kf1")->second)
                                                             : std::string_view())),
       entry_keys_() {
+    const auto own_reading = [&](const std::string& sequence) {
+        KeyDecoder own(function_keys_);
+        std::vector<int> read = own.feed(sequence, 0);
+        const std::vector<int> rest = own.feed("", escape_timeout_ms);
+        read.insert(read.end(), rest.begin(), rest.end());
+        return read;
+    };
     for (EntryKey& key : entry_keys(entry)) {
+        if (key.after_own && own_reading(key.sequence) != std::vector<int>{vpc::refused_key}) continue;
         const auto same = std::find_if(entry_keys_.begin(), entry_keys_.end(),
                                        [&](const EntryKey& known) { return known.sequence == key.sequence; });
         if (same == entry_keys_.end()) {
@@ -199,11 +207,7 @@ KeyDecoder::KeyDecoder(const EntryStrings& entry)
         // kf10 both "ESC [ 21 ~" on ncsa-vt220, Up and Down both "ESC [ A" on visa50):
         // the one the decoder's own table reads it as, else the first (kf10 before kf16,
         // F4 with Shift, on pcvt25-color), is the better guess.
-        KeyDecoder own(function_keys_);
-        std::vector<int> read = own.feed(key.sequence, 0);
-        const std::vector<int> rest = own.feed("", escape_timeout_ms);
-        read.insert(read.end(), rest.begin(), rest.end());
-        if (read == key.codes) same->codes = std::move(key.codes);
+        if (own_reading(key.sequence) == key.codes) same->codes = std::move(key.codes);
     }
 }
 

@@ -18,10 +18,13 @@ struct Capability {
     std::string_view name;
     int code = 0;
     int scan = -1;  // -1: the code alone
+    bool shifted_function = false;
 };
 
 constexpr Capability plain(std::string_view name, PcKey key) { return {name, 0, scan_codes(key).plain}; }
-constexpr Capability shifted(std::string_view name, PcKey key) { return {name, 0, scan_codes(key).shift}; }
+constexpr Capability shifted(std::string_view name, PcKey key) {
+    return {name, 0, scan_codes(key).shift, true};
+}
 constexpr Capability character(std::string_view name, int code) { return {name, code, -1}; }
 
 // The plain keys first, so that an entry giving a shifted or keypad key the string of a
@@ -118,7 +121,7 @@ std::vector<EntryKey> entry_keys(const EntryStrings& strings) {
         std::vector<int> codes = codes_of(capability);
         if (keypad_corner(capability.name))
             if (const auto digit = keypad_digit(sequence)) codes = {*digit};
-        keys.push_back({sequence, std::move(codes)});
+        keys.push_back({sequence, std::move(codes), capability.shifted_function});
     }
     return keys;
 }

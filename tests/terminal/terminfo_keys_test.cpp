@@ -92,6 +92,12 @@ TEST(TerminfoKeys, TheEntrysStringsAreItsKeys) {
          {13}},
         {"Shift-F1 as kf13", {{"kf13", "\x1b[25~"}}, "\x1b[25~", {0, 84}},
         {"Shift-F12 as kf24", {{"kf24", "\x1b[36~"}}, "\x1b[36~", {0, 136}},
+        // kf13 to kf24 fill in only where the decoder has no key of its own: rxvt's kf21
+        // is its Shift-F11, and xterm's kf13 is Shift-F1 either way.
+        {"rxvt's kf21 stays its Shift-F11", {{"kf21", "\x1b[23$"}}, "\x1b[23$", {0, 135}},
+        {"rxvt's kf23 stays its Ctrl-F1", {{"kf23", "\x1b[11^"}}, "\x1b[11^", {0, 94}},
+        {"rxvt's kf13, which the decoder lacks", {{"kf13", "\x1b[25~"}}, "\x1b[25~", {0, 84}},
+        {"xterm's kf13", {{"kf13", "\x1b[1;2P"}}, "\x1b[1;2P", {0, 84}},
         {"shifted Left is Left, as on a PC", {{"kLFT", "\x1b[200z"}}, "\x1b[200z", {0, 75}},
         {"F12", {{"kf12", "\x1b[235z"}}, "\x1b[235z", {0, 134}},
         // The keypad's corners are its cursor functions, Num Lock off ...
