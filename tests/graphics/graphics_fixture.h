@@ -4,24 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/graphics_device.h"
+#include "tests/support/graphics_rig.h"
 #include "tests/support/pixel_art.h"
 #include "tests/support/scratch_folder.h"
 
 namespace graphics_test {
 
-inline constexpr const char* vga_640x480 = "FILTRESP-GRAPHICS-DRIVER 1\n2 640 480 16 10000\n";
+// The driver files and folders of the machine rig (tests/support/graphics_rig.h), for the
+// graphics device alone.
+inline constexpr const char* vga_640x480 = test_support::driver_640x480;
 
 // A new folder of the test's own, with the driver file in it or without one.
 inline test_support::ScratchFolder scratch_dir() { return test_support::ScratchFolder("graphics"); }
-
-inline test_support::ScratchFolder write_driver(const std::string& content) {
-    test_support::ScratchFolder dir("graphics");
-    std::ofstream(dir.path() / "EGAVGA.BGI", std::ios::binary) << content;
-    return dir;
+inline test_support::DriverFolder write_driver(const std::string& content) {
+    return test_support::DriverFolder(content);
 }
 
 class GraphicsTest : public ::testing::Test {
