@@ -6,6 +6,8 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 
 #include "frontends/common/launch.h"
 #include "frontends/common/type_ahead.h"
+#include "frontends/window/desktop_printer.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/window_frontend.h"
 #include "host/escaped.h"
@@ -40,7 +43,7 @@ const frontends::common::ProgramText program_text{
     "phase. Alt+Enter or F11: full screen. F12: the analysis of the last plots in the\n"
     "browser. When the program ends the window offers to run it again (Enter: the\n"
     "form as at its F10; N: a new form; Esc: close).",
-    {},
+    {{"--desktop", "", "from the desktop menu: printouts to a PDF in documents"}},
     "  DISPLAY, WAYLAND_DISPLAY  the desktop to open the window on\n"
     "  SDL_AUDIODRIVER       the sound output; with none the speaker is silent\n"
     "  XDG_CACHE_HOME        where F12 puts report.html (else ~/.cache)\n",
@@ -108,7 +111,19 @@ Next ask_what_next(frontends::window::WindowFrontend& window, vpc::Machine& mach
 int main(int argc, char** argv, char** envp) {
     frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text);
     if (!start.launch) return start.status;
-    const frontends::common::Launch& launch = *start.launch;
+    frontends::common::Launch& launch = *start.launch;
+    const bool from_desktop = launch.line.find("--desktop") != nullptr;
+    if (from_desktop) {
+        std::ifstream user_dirs(frontends::window::user_dirs_file(launch.environment));
+        const std::string text{std::istreambuf_iterator<char>(user_dirs), {}};
+        std::string folder = frontends::window::documents_folder(launch.environment, text);
+        std::error_code failure;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, failure)) {
+            const auto home = launch.environment.find("HOME");
+            folder = home == launch.environment.end() ? std::string() : home->second;
+        }
+        launch.settings.printer = frontends::window::desktop_printer(launch.settings.printer, folder);
+    }
 
     const std::string rounding = frontends::common::rounding_lines("filtresp-window", launch);
     vpc::RunEnd end;
@@ -116,6 +131,9 @@ int main(int argc, char** argv, char** envp) {
         frontends::window::SignalWatch signals(frontends::window::WindowFrontend::wake_from_signal);
         frontends::window::WindowFrontend window(signals);
         window.offer_report(report_file(launch.environment), find_opener(launch.environment));
+        // Nobody reads the stderr of a program the desktop started: the title says where
+        // the printouts go, in full.
+        if (from_desktop) window.set_title("filtresp - printouts to " + launch.settings.printer.where());
         std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
         // Each round a fresh PC, as if the program were started again; F5 still closes
         // the window from inside the program.

@@ -532,7 +532,12 @@ void WindowFrontend::queue_samples(const std::vector<std::int16_t>& samples) {
 void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
     if (window_ == nullptr) return;
     SDL_SetWindowTitle(window_, ("filtresp - " + vpc::printout_note(outcome)).c_str());
-    title_reset_ms_ = now_ms() + printout_note_ms;
+    title_reset_ms_ = outcome.delivered ? now_ms() + printout_note_ms : -1;
+}
+
+void WindowFrontend::set_title(const std::string& title) {
+    title_ = title;
+    if (window_ != nullptr && title_reset_ms_ < 0) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowFrontend::release() noexcept {

@@ -40,8 +40,11 @@ public:
     void pause(unsigned milliseconds) override;
     void release(const vpc::RunEnd& end) noexcept override;
     [[noreturn]] void input_ended(const vpc::RunEnd& end) noexcept override;
-    // Where each printout went is in the window's title for a few seconds.
+    // Where each printout went is in the window's title for a few seconds; one that did
+    // not arrive stays there until the next, so it is seen without a terminal.
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
+    // The title between printout notes ("filtresp" unless told).
+    void set_title(const std::string& title);
 
     // Gives the window back: closes it and the audio device; once, whichever way the
     // program ends (release(end) then reports).
@@ -109,6 +112,7 @@ private:
 
     unsigned tone_hz_ = 0;
 
+    std::string title_ = "filtresp";
     std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
     std::string title_ = "filtresp";    // the title to come back to: the form's says what F12 does
 
