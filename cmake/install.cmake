@@ -49,7 +49,7 @@ if(TARGET filtresp-window)
       # Its --again state stays in the build, not in the home of whoever builds.
       COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} -E env XDG_STATE_HOME=${icon_dir}/state
               $<TARGET_FILE:filtresp-script>
-              --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots
+              --coefficients ${PROJECT_SOURCE_DIR}/packaging/icon-filter.txt --out ${icon_dir}/plots --quiet
       COMMAND ${FILTRESP_CONVERT} ${icon_dir}/plots/magnitude.png -crop 401x301+119+69 +repage
               -morphology Dilate Square:1 -background black -gravity center -extent 401x401
               -filter box -resize 256x256 ${icon_dir}/filtresp.png

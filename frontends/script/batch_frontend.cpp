@@ -39,6 +39,17 @@ std::string row_text(const vpc::TextScreen& screen, int row) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+std::map<std::string, std::filesystem::file_time_type> files_in(const std::filesystem::path& dir) {
+    std::map<std::string, std::filesystem::file_time_type> files;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, failure)) {
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored))
+            files[entry.path().filename().string()] = entry.last_write_time(ignored);
+    }
+    return files;
+}
+
 }  // namespace
 
 BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
@@ -49,7 +60,8 @@ BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path 
       printer_file_(std::move(printer_file)),
       keep_file_(std::move(keep_file)),
       analysis_(analysis),
-      gnuplot_(std::move(gnuplot)) {}
+      gnuplot_(std::move(gnuplot)),
+      before_(files_in(out_dir_)) {}
 
 void BatchFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
@@ -202,7 +214,20 @@ int BatchFrontend::finish(int status) noexcept {
         fail(e.what());
     }
     remove_scratch_files();
-    if (failure_.empty()) return status;
+    if (failure_.empty()) {
+        // One line a person at a terminal reads to know where to look; scripts pass --quiet.
+        if (status == 0 && !analysis_.quiet) {
+            std::size_t written = 0;
+            for (const auto& [name, time] : files_in(out_dir_)) {
+                const auto earlier = before_.find(name);
+                if (earlier == before_.end() || earlier->second != time) ++written;
+            }
+            std::error_code ignored;
+            const std::filesystem::path where = std::filesystem::absolute(out_dir_, ignored);
+            std::printf("filtresp-script: %zu files written in %s\n", written, where.string().c_str());
+        }
+        return status;
+    }
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     return status != 0 ? status : batch_failed_status;
 }

@@ -5,6 +5,7 @@
 // a call, so every screen the program waits on is seen.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ private:
     std::filesystem::path keep_file_;
     AnalysisRequest analysis_;
     std::optional<std::filesystem::path> gnuplot_;
+    // The folder's files and their times before the run: those new or changed after it
+    // are what the run wrote, however many the folder held already.
+    std::map<std::string, std::filesystem::file_time_type> before_;
     const vpc::TextScreen* text_ = nullptr;
     const vpc::Framebuffer* graphics_ = nullptr;
 

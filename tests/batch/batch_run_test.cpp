@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 #include "frontends/script/png_image.h"
@@ -76,6 +77,12 @@ std::vector<std::vector<std::string>> cells_of(const std::string& csv) {
         rows.push_back(std::move(cells));
     }
     return rows;
+}
+
+// The line a successful run ends with: its folder, and every file it wrote there.
+std::string written_line(const BatchRun& r) {
+    return "filtresp-script: " + std::to_string(r.files.size()) + " files written in " +
+           (r.run.dir / "out").string() + "\n";
 }
 
 TEST(Batch, ClassicColumnsAreTheReferenceData) {
@@ -246,6 +253,31 @@ TEST(Batch, PicturesAndPrintoutsAreWhatAPersonGetsByTyping) {
     }
 }
 
+// A run says where it wrote and how many files, counting only its own: a file left in
+// the folder by someone else is not one. --quiet says nothing, for scripts.
+TEST(Batch, ASuccessfulRunSaysWhereAndHowManyFiles) {
+    const TempDir dir;
+    const std::string out = (dir.path() / "out").string();
+    RunOptions options;
+    options.arguments = {"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", out};
+    options.script_keys = false;
+    const std::string line = "filtresp-script: 14 files written in " + out + "\n";
+    const ProgramRun first = test_support::run_program(options);
+    ASSERT_EQ(first.exit_status, 0) << first.summary();
+    EXPECT_TRUE(first.out.ends_with(line)) << first.out;
+
+    dir.write("out/notes.txt", "mine\n");
+    const ProgramRun again = test_support::run_program(options);
+    ASSERT_EQ(again.exit_status, 0) << again.summary();
+    EXPECT_TRUE(again.out.ends_with(line)) << again.out;
+
+    options.arguments.push_back("--quiet");
+    const ProgramRun quiet = test_support::run_program(options);
+    ASSERT_EQ(quiet.exit_status, 0) << quiet.summary();
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST(Batch, TheSameBytesInEveryLocaleAndRun) {
     const TempDir dir;
     const std::string file = dir.write("f.txt", "0.5 -1.0 0.25\n1 -0.9 0.81\n").string();
@@ -257,7 +289,9 @@ TEST(Batch, TheSameBytesInEveryLocaleAndRun) {
             batch({"--coefficients", file, "--out", "out"}, {{"LC_ALL", locale}, {"LANG", locale}});
         ASSERT_EQ(again.run.exit_status, 0) << again.run.summary();
         for (const char* name : outputs) EXPECT_TRUE(again.files.at(name) == first.files.at(name)) << name;
-        EXPECT_EQ(again.run.out, first.run.out);
+        // The last line names the run's own folder.
+        EXPECT_EQ(again.run.out.substr(0, again.run.out.rfind("filtresp-script: ")),
+                  first.run.out.substr(0, first.run.out.rfind("filtresp-script: ")));
     }
 }
 
@@ -547,7 +581,7 @@ TEST(BatchAnalysis, NoDenominatorNoValues) {
         EXPECT_EQ(rows[k][2], "nan");  // magnitude
         EXPECT_EQ(rows[k][6], "nan");  // magnitude_db
     }
-    EXPECT_EQ(r.run.out, r.files.at("summary.txt"));
+    EXPECT_EQ(r.run.out, r.files.at("summary.txt") + written_line(r));
     EXPECT_TRUE(r.run.out.starts_with("response: none: the denominator is all zero")) << r.run.out;
     EXPECT_EQ(r.files.at("poles_zeros.csv"),
               "kind,real,imaginary,radius,angle,multiplicity,common\nzero,-1,0,1,"

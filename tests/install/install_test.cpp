@@ -112,9 +112,11 @@ TEST_F(Install, TheDocumentsLinksAndPicturesAreInstalled) {
 TEST_F(Install, RunsFromAnyFolderWithTheInstalledDriverFile) {
     const Command run = batch();
     ASSERT_EQ(run.status, 0) << run.output;
-    // The analysis summary, nothing else: no complaint, no warning.
+    // The analysis summary and where the files went, nothing else: no complaint, no warning.
     EXPECT_TRUE(run.output.starts_with("DC gain: ")) << run.output;
-    EXPECT_EQ(run.output, read_text(elsewhere() / "out" / "summary.txt"));
+    EXPECT_EQ(run.output, read_text(elsewhere() / "out" / "summary.txt") +
+                              "filtresp-script: 14 files written in " + (elsewhere() / "out").string() +
+                              "\n");
     for (const char* file :
          {"magnitude.png", "phase.png", "printout-magnitude.pcl", "printout-phase.pcl", "response.csv",
           "summary.txt", "analysis.csv", "poles_zeros.csv", "impulse.csv", "plots.gp"})
