@@ -12,6 +12,7 @@ const freshButton = document.getElementById("fresh");
 const filterLink = document.getElementById("filter-link");
 const printoutSection = document.getElementById("printouts");
 const jobList = document.getElementById("jobs");
+const touchKeys = document.getElementById("touch-keys");
 
 // Browser shortcuts the page must not take: leaving them to the browser keeps the person
 // in control of their window. The About section of the page lists them.
@@ -72,16 +73,22 @@ const speaker = {
 // 4:3 tube as the window front end fills its window: the largest whole multiple of the
 // picture's width by three quarters of it, in device pixels, or below one the largest
 // 4:3 rectangle that fits. Nearest neighbour, so one-pixel lines stay whole pixels.
+// On a touch screen the picture fills the screen's width instead: a phone holds one whole
+// multiple at most, two thirds of its width, where the screen is needed most. A whole
+// multiple still wins where it fills nine tenths of the room.
 function layout() {
   const ratio = window.devicePixelRatio || 1;
+  const touch = !touchKeys.hidden;
+  const below = touch ? touchKeys.offsetHeight + 60 : 110;
   const availableWidth = Math.floor(document.getElementById("screen").clientWidth * ratio);
-  const availableHeight = Math.floor(Math.max(200, window.innerHeight - 110) * ratio);
+  const availableHeight = Math.floor(Math.max(200, window.innerHeight - below) * ratio);
   const unitWidth = canvas.width;
   const unitHeight = (canvas.width * 3) / 4;
-  const scale = Math.floor(Math.min(availableWidth / unitWidth, availableHeight / unitHeight));
+  const fit = Math.min(availableWidth / unitWidth, availableHeight / unitHeight);
+  const scale = Math.floor(fit);
   let width = scale * unitWidth;
   let height = scale * unitHeight;
-  if (scale < 1) {
+  if (scale < 1 || (touch && scale < 0.9 * fit)) {
     width = Math.min(availableWidth, Math.floor((availableHeight * 4) / 3));
     height = Math.floor((width * 3) / 4);
   }
@@ -89,6 +96,29 @@ function layout() {
   canvas.style.height = `${height / ratio}px`;
 }
 window.addEventListener("resize", layout);
+
+// On a touch screen without a keyboard nothing could type F10: the strip of the keys the
+// program needs is shown where the main pointer is a finger. A button hands the module
+// the key a keyboard would, on the touch itself, and leaves the focus on the screen.
+const coarsePointer = window.matchMedia ? window.matchMedia("(pointer: coarse)") : null;
+function showTouchKeys() {
+  touchKeys.hidden = !(coarsePointer && coarsePointer.matches);
+  layout();
+}
+if (coarsePointer) coarsePointer.addEventListener("change", showTouchKeys);
+touchKeys.addEventListener("pointerdown", (e) => {
+  const button = e.target.closest("button[data-key]");
+  if (!button) return;
+  e.preventDefault();
+  if (!current) return;
+  performance.mark("filtresp-key");
+  current.queueKey({key: button.dataset.key, code: button.dataset.code, shift: false, ctrl: false, alt: false});
+});
+// A touch lets the page sound only once it ends.
+touchKeys.addEventListener("pointerup", (e) => speaker.unlock(e));
+// The page neither scrolls nor zooms under a finger on the screen (page.css says
+// touch-action: none); browsers without it get the touch itself refused.
+canvas.addEventListener("touchmove", (e) => e.preventDefault(), {passive: false});
 if (window.matchMedia) {
   // A window moved to a screen of another pixel density.
   const watch = () => {
@@ -368,7 +398,7 @@ async function run({keys, coefficients = "", refusal}) {
   (formKeys === null ? freshButton : againButton).focus();
 }
 
-layout();
+showTouchKeys();
 canvas.focus();
 // Opened as a file, or with the module missing, the page says so instead of waiting.
 function runOrSay(typeAhead) {

@@ -451,6 +451,81 @@ test("on a HiDPI screen the picture is a whole multiple of the monitor's 4:3, in
   assertNoProblems(page);
 });
 
+// A phone: 390 x 844 CSS pixels at three device pixels each, touch only.
+async function openPhonePage() {
+  const page = await browser.newPage();
+  await page.send("Emulation.setDeviceMetricsOverride", {width: 390, height: 844, deviceScaleFactor: 3, mobile: true});
+  await page.send("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
+  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: compareInPage + listenInPage});
+  await navigate(page, server.url);
+  return page;
+}
+
+// A finger on the middle of the element the selector names, lifted again.
+async function tap(page, selector) {
+  const at = await page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()`);
+  await page.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [at]});
+  await page.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+}
+
+async function tapKeys(page, names) {
+  for (const name of names) await tap(page, `#touch-keys button[data-code="${name}"]`);
+}
+
+test("on a phone the strip of keys types the filter, the screen fills the width and stays put", async () => {
+  const page = await openPhonePage();
+  await expectScreen(page, "", "phone-form");
+  assert.equal(await page.evaluate(`document.getElementById("touch-keys").hidden`), false, "the strip is shown");
+  const codes = await page.evaluate(`[...document.querySelectorAll("#touch-keys button")].map((b) => b.dataset.code)`);
+  for (const needed of ["Digit0", "Digit9", "Period", "Minus", "Tab", "ArrowLeft", "ArrowRight", "ArrowUp",
+    "ArrowDown", "Backspace", "Enter", "F1", "F5", "F10", "Space"])
+    assert.ok(codes.includes(needed), `a button for ${needed}`);
+  // The page's width less its margins, in whole device pixels, 4:3.
+  const size = await page.evaluate(`(() => { const r = document.getElementById("monitor").getBoundingClientRect();
+      return [r.width * devicePixelRatio, r.height * devicePixelRatio,
+              document.getElementById("screen").clientWidth * devicePixelRatio]; })()`);
+  assert.equal(size[0], size[2], "the screen is as wide as the page");
+  assert.equal(size[0], Math.round(size[0]));
+  assert.ok(Math.abs(size[1] - (size[0] * 3) / 4) <= 1, `4:3: ${size}`);
+
+  await tapKeys(page, ["Digit1", "ArrowDown", "Digit1", "Tab", "Digit1", "Period", "Digit5", "Backspace"]);
+  await expectScreen(page, "1 Down 1 Tab 1 . 5 Bksp", "phone-form-filled");
+  assert.equal(await page.evaluate("document.activeElement.id"), "monitor", "the screen keeps the focus");
+  await tapKeys(page, ["F10"]);
+  await expectScreen(page, "1 Down 1 Tab 1 . 5 Bksp F10", "phone-magnitude");
+
+  // A finger dragged up the screen neither scrolls nor zooms the page; the same drag on
+  // the notes below it scrolls it, so the page could scroll.
+  const drag = async (selector) => {
+    const at = await page.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+        return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()`);
+    await page.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [at]});
+    for (let step = 1; step <= 10; ++step)
+      await page.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: [{x: at.x, y: at.y - 20 * step}]});
+    await page.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return page.evaluate("[window.scrollY, window.visualViewport.scale]");
+  };
+  assert.equal(await page.evaluate(`getComputedStyle(document.getElementById("monitor")).touchAction`), "none");
+  assert.deepEqual(await drag("#monitor"), [0, 1], "the page moved under the finger on the screen");
+  await page.evaluate(`document.getElementById("about").open = true`);
+  const [scrolled] = await drag(".note");
+  assert.ok(scrolled > 0, "the page does not scroll at all: the drag test shows nothing");
+  await page.evaluate("window.scrollTo(0, 0)");
+
+  await tapKeys(page, ["Space"]);
+  await expectScreen(page, "1 Down 1 Tab 1 . 5 Bksp F10 Space", "phone-phase");
+  await screenshot(page, "phone-phase");
+  assertNoProblems(page);
+});
+
+test("with a mouse and a keyboard there is no strip of keys", async () => {
+  const page = await openPage();
+  await expectScreen(page, "", "form-no-strip");
+  assert.equal(await page.evaluate(`document.getElementById("touch-keys").hidden`), true);
+});
+
 test("the page server serves the page and nothing outside its folder", async () => {
   // The path as written, not normalised by a URL parser on this side.
   const get = (target) => new Promise((resolve, reject) => {
