@@ -92,7 +92,9 @@ serve: web
 	node frontends/web/serve.mjs $(WEB_BUILD) $(PORT)
 
 # The same program in a window of its own (SDL2), with the PC's monitor, keys and speaker.
+# SDL2 may have come since the build was configured without it: configured again then.
 run-window: deps-window configure
+	@[ -x $(BUILD)/filtresp-window ] || cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target filtresp-window filtresp_graphics_driver_file
 	$(call run_program,$(BUILD)/filtresp-window)
 
