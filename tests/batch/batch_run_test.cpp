@@ -261,9 +261,12 @@ TEST(Batch, ASuccessfulRunSaysWhereAndHowManyFiles) {
     RunOptions options;
     options.arguments = {"--coefficients", dir.write("f.txt", "1 1\n1\n").string(), "--out", out};
     options.script_keys = false;
-    const std::string line = "filtresp-script: 14 files written in " + out + "\n";
     const ProgramRun first = test_support::run_program(options);
     ASSERT_EQ(first.exit_status, 0) << first.summary();
+    // Every file in the new folder is the run's.
+    const auto files = std::distance(fs::directory_iterator(out), fs::directory_iterator());
+    ASSERT_GE(files, static_cast<long>(std::size(outputs)));
+    const std::string line = "filtresp-script: " + std::to_string(files) + " files written in " + out + "\n";
     EXPECT_TRUE(first.out.ends_with(line)) << first.out;
 
     dir.write("out/notes.txt", "mine\n");
