@@ -193,11 +193,18 @@ TEST_F(FromTheDesktop, PrintoutsGoToAPdfInTheDocumentsFolderAndTheTitleSaysWhere
     keys(window, {"F1"});
     EXPECT_TRUE(wait_title(window, "filtresp - Printout 1 went to " + pdf)) << title(window);
     keys(window, {"F1"});  // the phase plot's printout, which ends the run
-    ASSERT_TRUE(ended()) << "the run did not end after the phase plot";
+    EXPECT_TRUE(wait_title(window, "filtresp - Printout 2 went to " + pdf)) << title(window);
     std::string info;
-    ASSERT_EQ(server_.run({"pdfinfo", pdf}, &info), 0);
+    for (int tries = 0; tries < 100 && info.find("Pages:           2\n") == std::string::npos; ++tries) {
+        info.clear();
+        server_.run({"pdfinfo", pdf}, &info);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
     EXPECT_EQ(fs::exists("/prn.pcl"), root_had_printout) << "nothing goes into the launcher's folder";
+    // The window stays after the run; Escape closes it.
+    keys(window, {"Escape"});
+    EXPECT_TRUE(ended()) << "Escape after the run did not close the window";
 }
 
 TEST_F(FromTheDesktop, APrintoutThatCouldNotBeKeptStaysInTheTitle) {
