@@ -133,7 +133,7 @@ int main(int argc, char** argv, char** envp) {
         window.offer_report(report_file(launch.environment), find_opener(launch.environment));
         // Nobody reads the stderr of a program the desktop started: the title says where
         // the printouts go, in full.
-        if (from_desktop) window.set_title("filtresp - printouts to " + launch.settings.printer.where());
+        if (from_desktop) window.say_where_printouts_go(launch.settings.printer.where());
         std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
         // Each round a fresh PC, as if the program were started again; F5 still closes
         // the window from inside the program.

@@ -453,8 +453,11 @@ void WindowFrontend::offer_report(std::filesystem::path report_file,
 }
 
 void WindowFrontend::show_title(const std::string& title) {
-    title_ = title;
-    if (window_ != nullptr && !display_lost_ && title_reset_ms_ < 0)
+    base_title_ = title;
+    title_ = printouts_.empty()    ? title
+             : title == "filtresp" ? "filtresp - printouts to " + printouts_
+                                   : title + "; printouts to " + printouts_;
+    if (window_ != nullptr && !display_lost_ && title_reset_ms_ < 0 && !note_stays_)
         SDL_SetWindowTitle(window_, title_.c_str());
 }
 
@@ -481,6 +484,7 @@ void WindowFrontend::open_report() {
     }
     SDL_SetWindowTitle(window_, ("filtresp - " + note).c_str());
     title_reset_ms_ = now_ms() + printout_note_ms;
+    note_stays_ = false;
 }
 
 void WindowFrontend::toggle_fullscreen() {
@@ -533,11 +537,12 @@ void WindowFrontend::printout(const vpc::PrintOutcome& outcome) noexcept {
     if (window_ == nullptr) return;
     SDL_SetWindowTitle(window_, ("filtresp - " + vpc::printout_note(outcome)).c_str());
     title_reset_ms_ = outcome.delivered ? now_ms() + printout_note_ms : -1;
+    note_stays_ = !outcome.delivered;
 }
 
-void WindowFrontend::set_title(const std::string& title) {
-    title_ = title;
-    if (window_ != nullptr && title_reset_ms_ < 0) SDL_SetWindowTitle(window_, title_.c_str());
+void WindowFrontend::say_where_printouts_go(const std::string& where) {
+    printouts_ = where;
+    show_title(base_title_);
 }
 
 void WindowFrontend::release() noexcept {

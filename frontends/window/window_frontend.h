@@ -43,8 +43,9 @@ public:
     // Where each printout went is in the window's title for a few seconds; one that did
     // not arrive stays there until the next, so it is seen without a terminal.
     void printout(const vpc::PrintOutcome& outcome) noexcept override;
-    // The title between printout notes ("filtresp" unless told).
-    void set_title(const std::string& title);
+    // Where printouts go, said in the title whatever else it says: for a window the
+    // desktop started, where no terminal shows a line.
+    void say_where_printouts_go(const std::string& where);
 
     // Gives the window back: closes it and the audio device; once, whichever way the
     // program ends (release(end) then reports).
@@ -112,9 +113,11 @@ private:
 
     unsigned tone_hz_ = 0;
 
-    std::string title_ = "filtresp";
-    std::int64_t title_reset_ms_ = -1;  // when the printout note leaves the title
-    std::string title_ = "filtresp";    // the title to come back to: the form's says what F12 does
+    bool note_stays_ = false;              // a printout that did not arrive is named until the next
+    std::string printouts_;                // where printouts go, when the title says so
+    std::string base_title_ = "filtresp";  // the title_ before printouts_ is added to it
+    std::int64_t title_reset_ms_ = -1;     // when the printout note leaves the title
+    std::string title_ = "filtresp";       // the title to come back to: the form's says what F12 does
 
     std::optional<vpc::TextScreen> last_text_;  // the text screen last shown: at F10, the form
     std::optional<analysis::Filter> plotted_;   // the filter the last plots showed

@@ -185,7 +185,8 @@ protected:
 TEST_F(FromTheDesktop, PrintoutsGoToAPdfInTheDocumentsFolderAndTheTitleSaysWhere) {
     const std::string pdf = papers() + "/filtresp-printouts.pdf";
     const bool root_had_printout = fs::exists("/prn.pcl");
-    const std::string window = launch("filtresp - printouts to " + pdf);
+    // The form's title says what F12 does, then where the printouts go.
+    const std::string window = launch("filtresp - F12: the analysis of the last plots; printouts to " + pdf);
     ASSERT_FALSE(window.empty()) << "no window titled with the PDF's path; it says: "
                                  << read_file(root_.file("launch-stderr"));
     keys(window, {"1", "Tab", "1", "F10"});
@@ -211,7 +212,8 @@ TEST_F(FromTheDesktop, APrintoutThatCouldNotBeKeptStaysInTheTitle) {
     // Neither the PDF nor the keep file can be written: both names are folders.
     fs::create_directory(papers() + "/filtresp-printouts.pdf");
     fs::create_directory(papers() + "/prn-undelivered.pcl");
-    const std::string window = launch("filtresp - printouts to " + papers() + "/filtresp-printouts.pdf");
+    const std::string window = launch("filtresp - F12: the analysis of the last plots; printouts to " +
+                                      papers() + "/filtresp-printouts.pdf");
     ASSERT_FALSE(window.empty());
     keys(window, {"1", "Tab", "1", "F10"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -219,8 +221,12 @@ TEST_F(FromTheDesktop, APrintoutThatCouldNotBeKeptStaysInTheTitle) {
     const std::string lost =
         "filtresp - Printout 1 did not reach " + papers() + "/filtresp-printouts.pdf and is lost";
     ASSERT_TRUE(wait_title(window, lost)) << title(window);
-    // A delivered printout's note leaves the title after 5 s; this one stays.
+    // A delivered printout's note leaves the title after 5 s; this one stays, also once
+    // the run has ended and the form's screen is back.
     std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    EXPECT_EQ(title(window), lost);
+    keys(window, {"Return", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(title(window), lost);
     ASSERT_TRUE(send_close(server_, window));
     EXPECT_TRUE(ended());
