@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
 
 #include "analysis/report_html.h"
+#include "host/clock.h"
+#include "host/escaped.h"
 #include "host/whole_file.h"
 
 namespace frontends::script {
@@ -31,9 +34,12 @@ bool real_number(const std::string& text, double& value) {
     return ec == std::errc{} && ptr == end && !text.empty();
 }
 
+constexpr std::size_t max_quoted_log = 200;
+
 // gnuplot plots.gp in dir, its chatter kept in a log beside; the first line of the log
 // on failure.
-std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir) {
+std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir,
+                        std::int64_t limit_ms) {
     const std::filesystem::path log = dir / "plots.log";
     // gnuplot opens its pictures by name (plot-*.svg, plot-*.png), following links: what
     // is planted under such a name and is no file of its own goes first.
@@ -60,11 +66,31 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
         execl(gnuplot.c_str(), "gnuplot", "plots.gp", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // gnuplot draws the largest grid in a few seconds; one that is still at it after the
+    // limit waits on something that never comes, and the run must not wait with it.
+    const std::int64_t deadline = host::now_ms() + limit_ms;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    bool stopped = false;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) break;
+        if (!stopped && host::left_ms(deadline) == 0) {
+            kill(child, SIGKILL);
+            stopped = true;
+        }
+        usleep(10000);
     }
+    // The first line, and no more of it than a message holds: gnuplot's words are another
+    // program's, escaped before they reach a terminal.
     std::string first_line;
-    if (std::ifstream in(log); in) std::getline(in, first_line);
+    if (std::ifstream in(log); in) {
+        char c = 0;
+        while (first_line.size() <= max_quoted_log && in.get(c) && c != '\n') first_line += c;
+    }
+    first_line = host::escaped(first_line, max_quoted_log);
+    if (stopped)
+        return "gnuplot plots.gp did not end within " + std::to_string(limit_ms / 1000) +
+               " s and was stopped (see " + log.string() + ")";
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         std::error_code ignored;
         if (std::filesystem::file_size(log, ignored) == 0) std::filesystem::remove(log, ignored);
@@ -190,7 +216,7 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis:
                 "--plots needs gnuplot, not found on PATH: apt-get install gnuplot-nox (the other files are "
                 "written)";
         else
-            written.failure = run_gnuplot(*gnuplot, dir);
+            written.failure = run_gnuplot(*gnuplot, dir, request.gnuplot_limit_ms);
     }
     return written;
 }

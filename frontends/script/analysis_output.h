@@ -2,6 +2,7 @@
 // What a batch run writes besides the classic screens: the analysis of the filter the
 // program read back (summary.txt, analysis.csv, poles_zeros.csv, impulse.csv, plots.gp, report.html),
 // and with --plots the pictures gnuplot draws from them.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct AnalysisRequest {
     std::optional<analysis::Filter> exact{};
     std::string rounding{};  // the rounding report's lines, for the summary; empty when none
     std::string title;       // what report.html is of: the coefficient file's name, or how the filter came
+    // How long gnuplot may draw before it is stopped: far above the few seconds the
+    // largest grid takes.
+    std::int64_t gnuplot_limit_ms = 120000;
 };
 
 struct AnalysisRequestResult {
