@@ -78,9 +78,46 @@ std::string impulse_csv(const Report& report) {
     return out;
 }
 
+namespace {
+
+template <typename Of>
+bool any_finite(std::size_t n, Of of) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(of(i))) return true;
+    return false;
+}
+
+// A view with no finite value (H = 0 has no dB, an all-zero denominator no H at all):
+// gnuplot refuses to plot a data file with no valid points and stops the script, so an
+// empty frame on fixed axes stands in for it, saying why, and the axes go back after.
+std::string empty_plot(double x_from, double x_to, const std::string& x_range_after) {
+    return "  set xrange [" + exact_text(x_from) + ":" + exact_text(x_to) +
+           "]\n"
+           "  set yrange [-1:1]\n"
+           "  set label 1 \"no finite value to plot\" at graph 0.5,0.5 center\n"
+           "  plot NaN notitle\n"
+           "  unset label 1\n"
+           "  set xrange " +
+           x_range_after +
+           "\n"
+           "  set yrange [*:*]\n";
+}
+
+}  // namespace
+
 std::string gnuplot_script(const Report& report) {
     const bool hz = report.options.fs_hz > 0;
     const std::string x = hz ? "2" : "1";
+    const auto& g = report.grid;
+    const auto x_of = [&](std::size_t i) {
+        return hz ? g[i].f_over_fN * report.options.fs_hz / 2 : g[i].f_over_fN;
+    };
+    const std::string x_range = hz ? "[*:*]" : "[*:1]";
+    const auto frequency_plot = [&](const std::string& plot, auto of) {
+        if (g.size() >= 2 && !any_finite(g.size(), of))
+            return empty_plot(x_of(0), x_of(g.size() - 1), x_range);
+        return plot;
+    };
     const std::string x_label = hz ? "frequency (Hz)" : "f / fN";
     const double peak = report.summary.peak_gain_db;
     const bool has_level = report.summary.defined && std::isfinite(peak);
@@ -111,19 +148,23 @@ std::string gnuplot_script(const Report& report) {
              exact_text(peak - half_power_db) + " with lines dt 2 lc rgb \"red\" title \"-3 dB\"\n";
     } else {
         s += "  set yrange [*:*]\n";
-        s += "  plot \"analysis.csv\" using " + x + ":7 skip 1 with lines lw 2 title \"|H|\"\n";
+        s +=
+            frequency_plot("  plot \"analysis.csv\" using " + x + ":7 skip 1 with lines lw 2 title \"|H|\"\n",
+                           [&](std::size_t i) { return g[i].value.magnitude_db; });
     }
     s += "  set yrange [*:*]\n";
     s += "  set output \"plot-phase.\".format\n"
          "  set title \"Phase, unwrapped\"\n"
-         "  set ylabel \"arg H (radians)\"\n"
-         "  plot \"analysis.csv\" using " +
-         x + ":9 skip 1 with lines lw 2 title \"unwrapped phase\"\n";
+         "  set ylabel \"arg H (radians)\"\n";
+    s += frequency_plot(
+        "  plot \"analysis.csv\" using " + x + ":9 skip 1 with lines lw 2 title \"unwrapped phase\"\n",
+        [&](std::size_t i) { return g[i].phase_unwrapped; });
     s += "  set output \"plot-group-delay.\".format\n"
          "  set title \"Group delay\"\n"
-         "  set ylabel \"samples\"\n"
-         "  plot \"analysis.csv\" using " +
-         x + ":10 skip 1 with lines lw 2 title \"group delay\"\n";
+         "  set ylabel \"samples\"\n";
+    s += frequency_plot(
+        "  plot \"analysis.csv\" using " + x + ":10 skip 1 with lines lw 2 title \"group delay\"\n",
+        [&](std::size_t i) { return g[i].value.group_delay; });
     // The pole-zero plot: equal axes, the unit circle, o for zeros and x for poles, and
     // a multiplicity above one written beside its root.
     s +=
@@ -153,10 +194,17 @@ std::string gnuplot_script(const Report& report) {
          "  set title \"Impulse and step responses\"\n"
          "  set xlabel \"n (samples)\"\n"
          "  set ylabel \"y[n]\"\n"
-         "  set xrange [*:*]\n"
-         "  plot \"impulse.csv\" using 1:2 skip 1 with impulses lw 2 lc rgb \"blue\" title \"impulse\", \\\n"
-         "       \"impulse.csv\" using 1:2 skip 1 with points pt 7 ps 0.6 lc rgb \"blue\" notitle, \\\n"
-         "       \"impulse.csv\" using 1:3 skip 1 with steps lw 2 lc rgb \"dark-orange\" title \"step\"\n";
+         "  set xrange [*:*]\n";
+    const auto& t = report.time;
+    if (any_finite(t.impulse.size(), [&](std::size_t i) { return t.impulse[i]; }) ||
+        any_finite(t.step.size(), [&](std::size_t i) { return t.step[i]; }))
+        s +=
+            "  plot \"impulse.csv\" using 1:2 skip 1 with impulses lw 2 lc rgb \"blue\" title \"impulse\", "
+            "\\\n"
+            "       \"impulse.csv\" using 1:2 skip 1 with points pt 7 ps 0.6 lc rgb \"blue\" notitle, \\\n"
+            "       \"impulse.csv\" using 1:3 skip 1 with steps lw 2 lc rgb \"dark-orange\" title \"step\"\n";
+    else
+        s += empty_plot(0, std::fmax(1.0, static_cast<double>(t.impulse.size()) - 1), "[*:*]");
     s += "  set xlabel \"" + x_label + "\"\n";
     if (report.options.log_frequency) s += "  set logscale x\n";
     s += hz ? "  set xrange [*:*]\n" : "  set xrange [*:1]\n";

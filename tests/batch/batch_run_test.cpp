@@ -573,6 +573,28 @@ TEST(BatchAnalysis, PlotsDrawnByGnuplotOrOneLineSayingHowToGetIt) {
     EXPECT_FALSE(without.files.count("plot-magnitude-db.png"));
 }
 
+// H = 0 has no dB and an all-zero denominator no H at all: gnuplot still draws every view,
+// an empty frame where a view has no finite value, and the run succeeds.
+TEST(BatchAnalysis, PlotsOfAFilterWithNoFiniteValuesAreDrawnEmpty) {
+    if (!fs::exists("/usr/bin/gnuplot")) GTEST_SKIP() << "no gnuplot";
+    const TempDir dir;
+    for (const char* coefficients : {"0 0\n0\n", "0\n1\n", "0\n0 1\n"}) {
+        SCOPED_TRACE(coefficients);
+        const BatchRun r = batch({"--coefficients", dir.write("f.txt", coefficients).string(), "--out", "out",
+                                  "--plots", "--quiet", "--log-frequency", "--fs", "100"},
+                                 {{"PATH", "/usr/bin:/bin"}});
+        EXPECT_EQ(r.run.exit_status, 0) << r.run.summary();
+        EXPECT_EQ(r.run.err, "");
+        for (const char* name :
+             {"plot-magnitude-db", "plot-phase", "plot-group-delay", "plot-pole-zero", "plot-impulse-step"}) {
+            EXPECT_TRUE(r.files.count(std::string(name) + ".png") &&
+                        is_png(r.files.at(std::string(name) + ".png")))
+                << name;
+            EXPECT_TRUE(r.files.count(std::string(name) + ".svg")) << name;
+        }
+    }
+}
+
 // With a denominator of all zeros H has no value anywhere: no dB either, no poles.
 TEST(BatchAnalysis, NoDenominatorNoValues) {
     const TempDir dir;
