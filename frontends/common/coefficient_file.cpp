@@ -409,13 +409,17 @@ std::string field_fault(std::string_view number) {
 }
 
 CoefficientsResult parse_coefficients(std::string_view name, std::string_view text) {
-    if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+    // What Windows writes by default for a redirect: no number of it reads as one.
+    if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff"))
+        return {std::nullopt, std::string(name) + ": UTF-16 text: save it as UTF-8 or ASCII"};
     RowReader reader(name);
     int line_number = 0;
     while (!text.empty()) {
         ++line_number;
         const auto newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline);
+        std::string_view line = text.substr(0, newline);
+        // Before the first line, and before each file's first when files are joined (cat).
+        if (line.starts_with("\xef\xbb\xbf")) line.remove_prefix(3);
         text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
         if (std::string error = reader.read_line(line, line_number); !error.empty())
             return {std::nullopt, error};

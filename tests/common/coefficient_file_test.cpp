@@ -62,6 +62,13 @@ TEST(CoefficientFile, GoodFilesGiveTheFields) {
          "1 1\n1\n",
          {"1", "1"},
          {"1"}},
+        {"two files joined, each with its BOM",
+         "\xef\xbb\xbf"
+         "1 1\r\n"
+         "\xef\xbb\xbf"
+         "1\r\n",
+         {"1", "1"},
+         {"1"}},
         {"strtod's forms, spelled to fit",
          "1e-3 +2.5E+1 0x1p-2 5. .5e1\n1\n",
          {".001", "25", ".25", "5.", "5"},
@@ -229,6 +236,16 @@ TEST(CoefficientFile, BadFilesAreOneLineNamingTheFault) {
         // Beyond ASCII the line shows '?' for each byte, never the raw bytes.
         {"a UTF-8 minus sign",
          "\xe2\x88\x92"
+         "1\n1\n",
+         "f.txt line 1: '???1' is not a number"},
+        // The cases' texts end at a byte 0: UTF-16's first bytes are enough.
+        {"UTF-16, as a Windows redirect writes",
+         "\xff\xfe"
+         "1",
+         "f.txt: UTF-16 text: save it as UTF-8 or ASCII"},
+        {"UTF-16, big-endian", "\xfe\xff", "f.txt: UTF-16 text: save it as UTF-8 or ASCII"},
+        {"a BOM inside a line",
+         "1 \xef\xbb\xbf"
          "1\n1\n",
          "f.txt line 1: '???1' is not a number"},
         {"a bracket never closed", "[1 2\n\n1\n", "f.txt line 1: '[' without ']'"},
