@@ -89,16 +89,15 @@ int main(int argc, char** argv, char** envp) {
         // Each pass a fresh PC, as if the program were started again; F5 and Ctrl-C end
         // the process from inside the pass, so only a run that reached the plots and
         // ended comes back here.
+        // Ctrl-C or a signal while a printer keeps a printout waiting ends the wait at
+        // once. One destination for every pass: a pdf: file holds all their pages.
+        const std::unique_ptr<vpc::PrinterDestination> printer = printing::make_destination(
+            launch.settings.printer, printing::Interruption{{keyboard_fd, session.wake_fd()},
+                                                            [&terminal] { return terminal.interrupted(); }});
         for (;;) {
             frontends::common::TypeAheadFrontend frontend(terminal, type_ahead, launch.state_file);
             frontend.say_at_release(rounding);
-            // Ctrl-C or a signal while a printer keeps a printout waiting ends the wait
-            // at once.
-            printing::Interruption interruption{{keyboard_fd, session.wake_fd()},
-                                                [&terminal] { return terminal.interrupted(); }};
-            vpc::Machine machine(
-                frontend, launch.settings,
-                printing::make_destination(launch.settings.printer, std::move(interruption)));
+            vpc::Machine machine(frontend, launch.settings, printing::borrowed_destination(*printer));
             const vpc::MachineScope scope(machine);
             // end_run presents the program's last screen, for terminals without an
             // alternate screen (the Linux console), where it stays after the program.

@@ -137,16 +137,16 @@ int main(int argc, char** argv, char** envp) {
         std::vector<frontends::common::Key> type_ahead = launch.type_ahead;
         // Each round a fresh PC, as if the program were started again; F5 still closes
         // the window from inside the program.
+        // A signal while a printer keeps a printout waiting ends the wait at once;
+        // Ctrl-C in the window is a key, which the window does not read meanwhile. One
+        // destination for every round: a pdf: file holds all their pages.
+        const std::unique_ptr<vpc::PrinterDestination> printer = printing::make_destination(
+            launch.settings.printer,
+            printing::Interruption{{signals.wake_fd()}, [&signals] { return signals.signal_number() != 0; }});
         for (;;) {
             frontends::common::TypeAheadFrontend frontend(window, type_ahead, launch.state_file);
             frontend.say_at_release(rounding);
-            // A signal while a printer keeps a printout waiting ends the wait at once;
-            // Ctrl-C in the window is a key, which the window does not read meanwhile.
-            printing::Interruption interruption{{signals.wake_fd()},
-                                                [&signals] { return signals.signal_number() != 0; }};
-            vpc::Machine machine(
-                frontend, launch.settings,
-                printing::make_destination(launch.settings.printer, std::move(interruption)));
+            vpc::Machine machine(frontend, launch.settings, printing::borrowed_destination(*printer));
             window.end_run_when_display_lost(
                 [&machine] { machine.frontend().input_ended(machine.end_run(0)); });
             const vpc::MachineScope scope(machine);

@@ -17,4 +17,23 @@ std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSett
     return vpc::platform_destination(setting);
 }
 
+namespace {
+
+class BorrowedDestination final : public vpc::PrinterDestination {
+public:
+    explicit BorrowedDestination(vpc::PrinterDestination& destination) : destination_(destination) {}
+    vpc::Delivery deliver(std::string_view job) noexcept override { return destination_.deliver(job); }
+    std::string where() const override { return destination_.where(); }
+    std::uint64_t system_writes() const noexcept override { return destination_.system_writes(); }
+
+private:
+    vpc::PrinterDestination& destination_;
+};
+
+}  // namespace
+
+std::unique_ptr<vpc::PrinterDestination> borrowed_destination(vpc::PrinterDestination& destination) {
+    return std::make_unique<BorrowedDestination>(destination);
+}
+
 }  // namespace printing

@@ -25,6 +25,11 @@ struct Interruption {
 std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSetting& setting,
                                                           Interruption interruption = {});
 
+// For a machine that goes before the destination does: each run again of a front end a
+// fresh PC, all printing to the one destination, so a PDF grows by every run's pages
+// instead of starting again at the next run's first printout.
+std::unique_ptr<vpc::PrinterDestination> borrowed_destination(vpc::PrinterDestination& destination);
+
 // One each; make_destination chooses among them.
 std::unique_ptr<vpc::PrinterDestination> cups_destination(const vpc::PrinterSetting& setting,
                                                           Interruption interruption = {});

@@ -164,6 +164,33 @@ TEST_F(TypeAheadTmux, LoopGoesRoundUntilARunEndsOnTheForm) {
     EXPECT_EQ(printed.substr(0, printed.size() / 2), printed.substr(printed.size() / 2)) << "one job a pass";
 }
 
+// A pdf: destination holds the pages of every pass, not only the last pass's: the passes
+// print to the one destination.
+TEST_F(TypeAheadTmux, LoopKeepsEveryPassesPagesInOnePdf) {
+    const TempFolder state;
+    const std::string file = state.file("filter.txt");
+    std::ofstream(file) << "1 1\n1\n";
+    const std::string pdf = state.file("printouts.pdf");
+    TmuxRun run(80, 25, {{"XDG_STATE_HOME", state.path().string()}, {"FILTRESP_PRINTER", "pdf:" + pdf}},
+                filtresp_path(), {"--loop", "--coefficients", file});
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(settled(run, filter_typed)) << "the filter never stood in the form";
+        run.send_keys({"F10"});
+        ASSERT_TRUE(settled(run, plot_shown)) << "F10 did not plot";
+        run.send_keys({"F1", "Enter", "Enter"});
+    }
+    ASSERT_TRUE(settled(run, filter_typed)) << "no third pass";
+    run.send_keys({"F5"});
+    EXPECT_EQ(run.wait_for_exit(), 0);
+    const std::string printed = read_file(pdf);
+    int pages = 0;
+    for (std::size_t at = printed.find("/Type /Page"); at != std::string::npos;
+         at = printed.find("/Type /Page", at + 1))
+        if (printed.compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_EQ(pages, 2) << "one page a pass";
+}
+
 // A file the fields could not hold exactly: once the terminal is back, what the rounding
 // cost, whether the program ended after its plots or by F5 on the form.
 TEST_F(TypeAheadTmux, RoundingIsReportedOnceTheScreenIsBack) {

@@ -211,6 +211,38 @@ TEST_F(Window, RunAgainBringsTheFormBackAsAtItsF10AndNAnEmptyOne) {
     EXPECT_EQ(ending->exit_status, 0);
 }
 
+// Run again prints to the same destination as the first run: a pdf: file holds the pages
+// of both runs, not only the last run's.
+TEST_F(Window, RunAgainAddsItsPagesToTheSamePdf) {
+    const std::string pdf = folder_.file("printouts.pdf");
+    const auto pages = [&] {
+        const std::string bytes = read_file(pdf);
+        int count = 0;
+        for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+             at = bytes.find("/Type /Page", at + 1))
+            if (bytes.compare(at, 12, "/Type /Pages") != 0) ++count;
+        return count;
+    };
+    start({"SDL_AUDIODRIVER=dummy", "FILTRESP_PRINTER=pdf:" + pdf}, {"--type", "1 Tab 1 F10 F1"});
+    ASSERT_TRUE(wait_until([&] { return pages() == 1; })) << "no first page";
+    keys({"Return"});  // from the phase plot to the end, and the offer to run again
+    sleep_ms(1000);
+    keys({"Return"});
+    sleep_ms(1000);
+    keys({"F10"});
+    sleep_ms(1000);
+    keys({"F1"});
+    EXPECT_TRUE(wait_until([&] { return pages() == 2; }))
+        << pages() << " pages after the second run's printout";
+    keys({"Return"});
+    sleep_ms(1000);
+    keys({"Escape"});
+    const auto ending = program_->wait_for_end();
+    ASSERT_TRUE(ending) << "Escape did not close the window";
+    EXPECT_EQ(ending->exit_status, 0);
+    EXPECT_EQ(pages(), 2);
+}
+
 // A run of samples at half the tone's level or more, in milliseconds.
 struct Tone {
     double start_ms = 0;
