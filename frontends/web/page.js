@@ -5,6 +5,7 @@
 const canvas = document.getElementById("monitor");
 const context = canvas.getContext("2d");
 const statusLine = document.getElementById("status");
+const roundingLine = document.getElementById("rounding");
 const endedLine = document.getElementById("ended");
 const endedText = document.getElementById("ended-text");
 const againButton = document.getElementById("again");
@@ -276,6 +277,13 @@ class Run {
     lastPrintout.append(` The page could not be shown: ${text}.`);
   }
 
+  // What typing the address's coefficient file into ten-character fields cost, a line
+  // each, as the terminal says it.
+  rounding(lines) {
+    roundingLine.textContent = lines.trimEnd();
+    roundingLine.hidden = false;
+  }
+
   typeAheadRefused(error) {
     statusText.refuse(`The keys in the address were not typed: ${error}`);
   }
@@ -362,6 +370,8 @@ function linkTypeAhead() {
 
 async function run({keys, coefficients = "", refusal}) {
   endedLine.hidden = true;
+  roundingLine.hidden = true;
+  roundingLine.textContent = "";
   statusText.refuse(refusal);
   const hooks = new Run();
   current = hooks;

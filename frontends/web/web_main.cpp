@@ -8,6 +8,7 @@
 
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/key_script.h"
+#include "frontends/common/rounding_report.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/web/web_frontend.h"
 #include "platform/machine.h"
@@ -16,6 +17,7 @@
 
 // clang-format off
 EM_JS(void, page_type_ahead_refused, (const char* error), { Module.page.typeAheadRefused(UTF8ToString(error)); });
+EM_JS(void, page_rounding, (const char* lines), { Module.page.rounding(UTF8ToString(lines)); });
 EM_JS(void, page_form_kept, (const char* keys), { Module.page.formKept(UTF8ToString(keys)); });
 // clang-format on
 
@@ -33,6 +35,10 @@ std::vector<frontends::common::Key> type_ahead(std::string_view key_script, std:
             return {};
         }
         keys = frontends::common::keys_of(*file.coefficients);
+        // What the terminal says on stderr once its screen is back: the page says it
+        // beside the screen, before the plot, since the plot is of the typed values.
+        if (const auto report = frontends::common::rounding_report(*file.coefficients))
+            page_rounding(frontends::common::rounding_text(*report).c_str());
     }
     const frontends::common::KeyScriptResult script = frontends::common::parse_key_script(key_script);
     if (!script.keys) {

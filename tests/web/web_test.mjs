@@ -314,6 +314,51 @@ test("#coefficients= types a coefficient file's text, each number as the nearest
   assertNoProblems(page);
 });
 
+// The rounding lines of the batch run's summary for a coefficient file, "rounding: " taken off.
+function batchRounding(file) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-rounding-"));
+  try {
+    fs.copyFileSync(path.join(buildDir, "EGAVGA.BGI"), path.join(dir, "EGAVGA.BGI"));
+    fs.writeFileSync(path.join(dir, "filter.txt"), file);
+    const run = spawnSync(path.join(buildDir, "filtresp-script"),
+                          ["--coefficients", "filter.txt", "--out", "out", "--quiet"],
+                          {cwd: dir, encoding: "utf8", timeout: 60000, env: {PATH: "/usr/bin:/bin"}});
+    assert.equal(run.status, 0, run.stderr);
+    return fs.readFileSync(path.join(dir, "out", "summary.txt"), "utf8").split("\n")
+      .filter((line) => line.startsWith("rounding: ")).map((line) => line.slice("rounding: ".length)).join("\n");
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+test("#coefficients= says what rounding to ten characters cost, as the native program does, and nothing when none", async () => {
+  const cases = [
+    // [what, file, typed, a line the report holds]
+    ["values of eleven digits", "b = [0.12345678901 1];\na = [1 -0.9123456789];\n",
+     ".123456789 Down 1 Tab 1 Down -.91234568 F10", /^2 of 4 coefficients rounded to fit ten characters; /],
+    ["values that fit", "b = [1 1];\na = [1 -0.5];\n", "1 Down 1 Tab 1 Down -0.5 F10", null],
+  ];
+  for (const [what, file, typed, line] of cases) {
+    const page = await openPage(`#coefficients=${encodeURIComponent(file)}`);
+    await expectScreen(page, typed, `rounding-${what.replaceAll(/[^a-z0-9]+/gi, "-")}`);
+    const shown = await page.evaluate(`(() => {
+      const p = document.getElementById("rounding");
+      return p.hidden ? null : p.textContent;
+    })()`);
+    const native = batchRounding(file);
+    if (line === null) {
+      assert.equal(native, "", what);
+      assert.equal(shown, null, what);
+    } else {
+      assert.match(native, line, what);
+      assert.equal(shown, native, what);
+      assert.ok(shown.includes("\nlargest pole radius: "), what);
+      await screenshot(page, "rounding-report");
+    }
+    assertNoProblems(page);
+  }
+});
+
 test("#coefficients= that no coefficient file holds is refused with its line, and the form runs", async () => {
   const page = await openPage(`#coefficients=${encodeURIComponent("1 x\n1\n")}`);
   await expectScreen(page, "", "coefficients-refused");
