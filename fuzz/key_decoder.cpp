@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int elapsed_ms = input.ConsumeBool() ? input.ConsumeIntegralInRange(0, 60)
                                                    : input.ConsumeIntegralInRange(-5, 2000);
         const std::string bytes = input.ConsumeBytesAsString(length);
-        const std::vector<int> keys = decoder.feed(bytes, elapsed_ms);
+        const vpc::KeyBytes keys = decoder.feed(bytes, elapsed_ms);
         fed += bytes.size();
         ++reads;
         for (std::size_t i = 0; i < keys.size(); ++i) {

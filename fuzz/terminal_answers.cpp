@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"TERM", input.PickValueInArray({"xterm", "xterm-kitty", "tmux-256color", "linux"})}};
 
     KeyDecoder decoder;
-    const std::vector<int> keys = decoder.feed(input.ConsumeRemainingBytesAsString(), 0);
+    const vpc::KeyBytes keys = decoder.feed(input.ConsumeRemainingBytesAsString(), 0);
     for (const int key : keys) FUZZ_CHECK(key >= 0 && key <= 255);
     if (decoder.device_attributes()) reports_sixel(*decoder.device_attributes());
     choose_image_kind(environment, ImageSetting::automatic, decoder.device_attributes());

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/pc_keys.h"
 #include "platform/printer_jobs.h"
 
 namespace vpc {
@@ -44,7 +45,7 @@ public:
     // again (end of a script, a terminating signal, the terminal gone); keys appended
     // with that false are still taken.
     static constexpr int until_something_happens = -1;
-    virtual bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) = 0;
+    virtual bool read_keys(KeyBytes& keys, int timeout_ms) = 0;
 
     virtual void tone(unsigned frequency_hz) = 0;  // 0 silences the speaker
     virtual void pause(unsigned milliseconds) = 0;

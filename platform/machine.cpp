@@ -57,7 +57,7 @@ int Machine::getch() noexcept {
         fetch_keys(Frontend::until_something_happens);
     }
     const int key = keys_.front();
-    keys_.pop_front();
+    keys_.erase(keys_.begin());  // a few keys at most: a queue a person types into
     return key;
 }
 

@@ -72,7 +72,7 @@ private:
     Console console_;
     Graphics graphics_;
     PrinterPort printer_;
-    std::deque<std::uint8_t> keys_;
+    KeyBytes keys_;
     bool input_over_ = false;  // read_keys said no key will come; the queue may still hold some
     std::uint64_t delays_ = 0;
     bool polled_ = false;  // a kbhit has waited, at polled_at_

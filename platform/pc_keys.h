@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vpc {
+
+// Key bytes as they travel from a front end to the machine's key queue: a character
+// code, or 0 and a scan code for a function or cursor key, as getch gives them.
+using KeyBytes = std::vector<std::uint8_t>;
 
 enum class PcKey : std::uint8_t {
     f1,

@@ -12,7 +12,7 @@ TypeAheadFrontend::TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key
                                      std::optional<std::filesystem::path> state_file)
     : inner_(inner), pending_(type_ahead), state_file_(std::move(state_file)) {}
 
-bool TypeAheadFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+bool TypeAheadFrontend::read_keys(vpc::KeyBytes& keys, int timeout_ms) {
     const std::size_t from = keys.size();
     // One at a time: the recording stops when the plots are presented, so an F10 typed
     // ahead for a plot screen must not reach it with the form's keys.
@@ -42,7 +42,7 @@ void TypeAheadFrontend::present(const vpc::Display& display) {
     inner_.present(display);
 }
 
-void TypeAheadFrontend::record(const std::deque<std::uint8_t>& keys, std::size_t from) {
+void TypeAheadFrontend::record(const vpc::KeyBytes& keys, std::size_t from) {
     if (recorder_.stopped()) return;
     const std::vector<std::uint8_t> added(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.end());
     // Kept the moment an F10 arrives, again at a later one: a run that ends on a plot

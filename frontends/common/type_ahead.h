@@ -22,7 +22,7 @@ public:
                       std::optional<std::filesystem::path> state_file);
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override { inner_.tone(frequency_hz); }
     void pause(unsigned milliseconds) override { inner_.pause(milliseconds); }
     void release(const vpc::RunEnd& end) noexcept override;
@@ -44,7 +44,7 @@ public:
     const std::vector<Key>& form_keys() const noexcept { return recorder_.keys(); }
 
 private:
-    void record(const std::deque<std::uint8_t>& keys, std::size_t from);
+    void record(const vpc::KeyBytes& keys, std::size_t from);
 
     vpc::Frontend& inner_;
     std::vector<Key> pending_;

@@ -14,7 +14,7 @@
 
 namespace frontends::printout {
 
-PageKey page_key(const std::vector<int>& keys) {
+PageKey page_key(const vpc::KeyBytes& keys) {
     if (keys.empty()) return PageKey::none;
     // A 0 starts a function or cursor key: one key, the next page.
     if (keys.front() == 'q' || keys.front() == 'Q' || keys.front() == 27) return PageKey::quit;

@@ -14,7 +14,7 @@ enum class PageKey { none, next, quit, interrupt };
 
 // q, Q and Escape end; Ctrl-C ends as an interrupt does; any other key shows the next
 // page. none: nothing whole was typed yet (the start of a sequence).
-PageKey page_key(const std::vector<int>& keys);
+PageKey page_key(const vpc::KeyBytes& keys);
 
 // The line under page `page` (from 1) of `pages`: which page it is, and while more
 // follow, the keys. `last` is the line the viewer ends on, also after q: in symbol art it

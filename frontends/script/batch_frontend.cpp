@@ -68,12 +68,12 @@ void BatchFrontend::present(const vpc::Display& display) {
     graphics_ = display.graphics;
 }
 
-void BatchFrontend::hand(std::deque<std::uint8_t>& keys, const Key& key) {
+void BatchFrontend::hand(vpc::KeyBytes& keys, const Key& key) {
     if (key == Key{0, f10_scan_code} && text_ != nullptr) form_at_f10_ = *text_;
     keys.insert(keys.end(), key.begin(), key.end());
 }
 
-bool BatchFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/) {
+bool BatchFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
     if (graphics_ != nullptr) {
         ++plots_seen_;
         const char* const name = plots_seen_ == 1 ? "magnitude.png" : "phase.png";

@@ -32,7 +32,7 @@ public:
                   AnalysisRequest analysis = {}, std::optional<std::filesystem::path> gnuplot = std::nullopt);
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned) override {}
     void pause(unsigned) override {}
     void release(const vpc::RunEnd& end) noexcept override;
@@ -45,7 +45,7 @@ public:
     int finish(int status) noexcept;
 
 private:
-    void hand(std::deque<std::uint8_t>& keys, const Key& key);
+    void hand(vpc::KeyBytes& keys, const Key& key);
     void fail(const std::string& message) noexcept;
     void write_pages(const std::string& stem, std::string_view pcl);
     void put(const std::string& name, std::string_view bytes);

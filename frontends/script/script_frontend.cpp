@@ -48,7 +48,7 @@ void ScriptFrontend::present(const vpc::Display& display) {
     graphics_ = display.graphics;
 }
 
-bool ScriptFrontend::read_keys(std::deque<std::uint8_t>& keys, int /*timeout_ms*/) {
+bool ScriptFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
     if (next_key_ == keys_.size()) return false;
     // One key a call: each key then has its own dump, the screen it arrived at.
     write_dump(dump_stem(next_key_ + 1));

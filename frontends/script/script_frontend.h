@@ -29,7 +29,7 @@ public:
     ScriptFrontend& operator=(const ScriptFrontend&) = delete;
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     void release(const vpc::RunEnd& end) noexcept override;

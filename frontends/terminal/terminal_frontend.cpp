@@ -104,7 +104,7 @@ bool TerminalFrontend::collect(std::int64_t deadline_ms, Until until) {
 // Ctrl-C ends the program as an interrupt would in a cooked terminal, at once, keys
 // typed before it included. Keys typed while the screen cannot be seen are dropped:
 // nothing changes that the person cannot see.
-void TerminalFrontend::accept(const std::vector<int>& keys) {
+void TerminalFrontend::accept(const vpc::KeyBytes& keys) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         // A 0 and its scan code are one key: Ctrl-@ is 0 and 3, not Ctrl-C.
         const std::size_t length = keys[i] == 0 && i + 1 < keys.size() ? 2 : 1;
@@ -119,7 +119,7 @@ void TerminalFrontend::accept(const std::vector<int>& keys) {
     }
 }
 
-bool TerminalFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+bool TerminalFrontend::read_keys(vpc::KeyBytes& keys, int timeout_ms) {
     const std::int64_t deadline_ms =
         timeout_ms == until_something_happens ? no_deadline : host::now_ms() + std::max(timeout_ms, 0);
     const bool more = collect(deadline_ms, Until::key);

@@ -31,7 +31,7 @@ public:
     frontends::tty::ImageKind image_kind() const noexcept { return image_kind_; }
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     void release(const vpc::RunEnd& end) noexcept override;
@@ -47,7 +47,7 @@ private:
     enum class Until { key, deadline, answer };
     static constexpr std::int64_t no_deadline = INT64_MAX;
     bool collect(std::int64_t deadline_ms, Until until);
-    void accept(const std::vector<int>& keys);
+    void accept(const vpc::KeyBytes& keys);
     void resize();
     void show_graphics(bool fresh);
     vpc::PixelSize text_area() const noexcept;
@@ -59,8 +59,8 @@ private:
     CursesScreen screen_;
     frontends::tty::KeyDecoder decoder_;
     std::int64_t last_feed_ms_ = 0;
-    std::deque<std::uint8_t> held_;  // keys read while the program was not waiting for them
-    int ending_signal_ = 0;          // set once no key will come: Ctrl-C, a signal, a hang-up
+    vpc::KeyBytes held_;     // keys read while the program was not waiting for them
+    int ending_signal_ = 0;  // set once no key will come: Ctrl-C, a signal, a hang-up
 
     frontends::tty::ImageKind image_kind_ = frontends::tty::ImageKind::symbols;
     pictures::SymbolSet symbol_set_ = pictures::SymbolSet::unicode_blocks;

@@ -19,7 +19,7 @@ using Key = vpc::PcKey;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). Combinations have no
 // PC scan code and are refused.
-void emit_key(Key key, int modifier, std::vector<int>& keys) {
+void emit_key(Key key, int modifier, vpc::KeyBytes& keys) {
     const vpc::ScanCodes& codes = scan_codes(key);
     int scan = 0;
     switch (modifier) {
@@ -189,13 +189,13 @@ KeyDecoder::KeyDecoder(const EntryStrings& entry)
       entry_keys_() {
     const auto own_reading = [&](const std::string& sequence) {
         KeyDecoder own(function_keys_);
-        std::vector<int> read = own.feed(sequence, 0);
-        const std::vector<int> rest = own.feed("", escape_timeout_ms);
+        vpc::KeyBytes read = own.feed(sequence, 0);
+        const vpc::KeyBytes rest = own.feed("", escape_timeout_ms);
         read.insert(read.end(), rest.begin(), rest.end());
         return read;
     };
     for (EntryKey& key : entry_keys(entry)) {
-        if (key.after_own && own_reading(key.sequence) != std::vector<int>{vpc::refused_key}) continue;
+        if (key.after_own && own_reading(key.sequence) != vpc::KeyBytes{vpc::refused_key}) continue;
         const auto same = std::find_if(entry_keys_.begin(), entry_keys_.end(),
                                        [&](const EntryKey& known) { return known.sequence == key.sequence; });
         if (same == entry_keys_.end()) {
@@ -215,8 +215,8 @@ FunctionKeys function_keys_of(std::string_view kf1) {
     return kf1 == "\x1b[M" ? FunctionKeys::sco : FunctionKeys::vt;
 }
 
-std::vector<int> KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
-    std::vector<int> keys;
+vpc::KeyBytes KeyDecoder::feed(std::string_view bytes, int elapsed_ms) {
+    vpc::KeyBytes keys;
     const int elapsed = std::clamp(elapsed_ms, 0, paste_timeout_ms);
     if (!pending_.empty()) {
         pending_age_ms_ += elapsed;
@@ -268,7 +268,7 @@ int KeyDecoder::wait_limit_ms() const noexcept {
 // The entry's key at the start of input, by the rule at KeyDecoder: 0 while the bytes
 // may still become a longer reading, nothing where the decoder's own table reads them.
 std::optional<std::size_t> KeyDecoder::decode_entry(std::string_view input, bool timed_out,
-                                                    std::vector<int>& keys) const {
+                                                    vpc::KeyBytes& keys) const {
     const EntryKey* longest = nullptr;
     bool may_grow = false;
     for (const EntryKey& key : entry_keys_) {
@@ -293,7 +293,7 @@ std::optional<std::size_t> KeyDecoder::decode_entry(std::string_view input, bool
 std::size_t KeyDecoder::own_length(std::string_view input) const {
     const auto byte = static_cast<unsigned char>(input[0]);
     if (byte >= 0x80) {
-        std::vector<int> unused;
+        vpc::KeyBytes unused;
         return decode_utf8(input, false, unused);
     }
     if (byte != static_cast<unsigned char>(esc)) return 1;
@@ -324,7 +324,7 @@ std::size_t KeyDecoder::csi_length(std::string_view input) const {
 
 // Each decode function consumes one sequence and returns its length, or 0 while the
 // sequence is incomplete and may still be completed. With timed_out it never returns 0.
-std::size_t KeyDecoder::decode_one(std::string_view input, bool timed_out, std::vector<int>& keys) {
+std::size_t KeyDecoder::decode_one(std::string_view input, bool timed_out, vpc::KeyBytes& keys) {
     if (in_paste_) return skip_paste(input, timed_out, keys);
     if (string_introducer_ != 0) return skip_string(input, timed_out);
     const auto byte = static_cast<unsigned char>(input[0]);
@@ -341,7 +341,7 @@ std::size_t KeyDecoder::decode_one(std::string_view input, bool timed_out, std::
     return 1;
 }
 
-std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, std::vector<int>& keys) {
+std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, vpc::KeyBytes& keys) {
     if (input.size() < 2) {
         if (!timed_out) return 0;
         keys.push_back(27);
@@ -372,7 +372,7 @@ std::size_t KeyDecoder::decode_escape(std::string_view input, bool timed_out, st
     }
 }
 
-std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::vector<int>& keys) {
+std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, vpc::KeyBytes& keys) {
     // No SCO console sends the Linux console's "ESC [ [ A", which is Ctrl-Shift-F6 there.
     if (function_keys_ == FunctionKeys::sco && input.size() >= 3) {
         const std::size_t index = sco_function_keys.find(input[2]);
@@ -468,7 +468,7 @@ std::size_t KeyDecoder::decode_csi(std::string_view input, bool timed_out, std::
     return length;
 }
 
-std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::vector<int>& keys) {
+std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, vpc::KeyBytes& keys) {
     // Old xterms put the modifier between: "ESC O 2 P" is Shift-F1.
     const std::size_t i = ss3_end(input);
     if (i >= input.size()) {
@@ -499,7 +499,7 @@ std::size_t KeyDecoder::decode_ss3(std::string_view input, bool timed_out, std::
 
 // A character the PC's code page has arrives as its code, as a PC with that keyboard
 // layout would give it; any other character, or a broken encoding, is refused.
-std::size_t KeyDecoder::decode_utf8(std::string_view input, bool timed_out, std::vector<int>& keys) const {
+std::size_t KeyDecoder::decode_utf8(std::string_view input, bool timed_out, vpc::KeyBytes& keys) const {
     const auto lead = static_cast<unsigned char>(input[0]);
     std::size_t length = 0;
     char32_t code_point = 0;
@@ -535,7 +535,7 @@ std::size_t KeyDecoder::decode_utf8(std::string_view input, bool timed_out, std:
 
 // Pasted text is not typing: however long, it is one refused key, so the form beeps
 // once and no field takes characters that were never typed into it.
-std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys) {
+std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, vpc::KeyBytes& keys) {
     if (const std::size_t end = input.find(paste_end); end != std::string_view::npos) {
         if (end > 0) paste_had_text_ = true;
         end_paste(keys);
@@ -549,7 +549,7 @@ std::size_t KeyDecoder::skip_paste(std::string_view input, bool timed_out, std::
     return used;
 }
 
-void KeyDecoder::end_paste(std::vector<int>& keys) {
+void KeyDecoder::end_paste(vpc::KeyBytes& keys) {
     in_paste_ = false;
     if (paste_had_text_) keys.push_back(vpc::refused_key);
     paste_had_text_ = false;

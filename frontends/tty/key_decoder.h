@@ -58,7 +58,7 @@ public:
 
     // Decodes bytes that arrived elapsed_ms after the previous call. An incomplete
     // sequence waits for its remaining bytes until escape_timeout_ms have passed.
-    std::vector<int> feed(std::string_view bytes, int elapsed_ms);
+    vpc::KeyBytes feed(std::string_view bytes, int elapsed_ms);
 
     // How long the caller may wait before calling feed again so that a pending lone
     // Escape is delivered in time; -1 when nothing is pending.
@@ -76,17 +76,17 @@ public:
 
 private:
     std::optional<std::size_t> decode_entry(std::string_view input, bool timed_out,
-                                            std::vector<int>& keys) const;
+                                            vpc::KeyBytes& keys) const;
     std::size_t own_length(std::string_view input) const;
     std::size_t csi_length(std::string_view input) const;
-    std::size_t decode_one(std::string_view input, bool timed_out, std::vector<int>& keys);
-    std::size_t decode_escape(std::string_view input, bool timed_out, std::vector<int>& keys);
-    std::size_t decode_csi(std::string_view input, bool timed_out, std::vector<int>& keys);
-    std::size_t decode_ss3(std::string_view input, bool timed_out, std::vector<int>& keys);
-    std::size_t decode_utf8(std::string_view input, bool timed_out, std::vector<int>& keys) const;
-    std::size_t skip_paste(std::string_view input, bool timed_out, std::vector<int>& keys);
+    std::size_t decode_one(std::string_view input, bool timed_out, vpc::KeyBytes& keys);
+    std::size_t decode_escape(std::string_view input, bool timed_out, vpc::KeyBytes& keys);
+    std::size_t decode_csi(std::string_view input, bool timed_out, vpc::KeyBytes& keys);
+    std::size_t decode_ss3(std::string_view input, bool timed_out, vpc::KeyBytes& keys);
+    std::size_t decode_utf8(std::string_view input, bool timed_out, vpc::KeyBytes& keys) const;
+    std::size_t skip_paste(std::string_view input, bool timed_out, vpc::KeyBytes& keys);
     std::size_t skip_string(std::string_view input, bool timed_out);
-    void end_paste(std::vector<int>& keys);
+    void end_paste(vpc::KeyBytes& keys);
 
     FunctionKeys function_keys_;
     std::vector<EntryKey> entry_keys_;

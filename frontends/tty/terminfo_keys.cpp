@@ -102,7 +102,7 @@ bool pc_own_byte(unsigned char byte) {
     }
 }
 
-std::vector<int> codes_of(const Capability& capability) {
+vpc::KeyBytes codes_of(const Capability& capability) {
     if (capability.scan < 0) return {capability.code};
     return {capability.code, capability.scan};
 }
@@ -118,7 +118,7 @@ std::vector<EntryKey> entry_keys(const EntryStrings& strings) {
         if (found == strings.end() || found->second.empty()) continue;
         const std::string& sequence = found->second;
         if (sequence.size() == 1 && pc_own_byte(static_cast<unsigned char>(sequence[0]))) continue;
-        std::vector<int> codes = codes_of(capability);
+        vpc::KeyBytes codes = codes_of(capability);
         if (keypad_corner(capability.name))
             if (const auto digit = keypad_digit(sequence)) codes = {*digit};
         keys.push_back({sequence, std::move(codes), capability.shifted_function});

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keys.h"
+
 namespace frontends::tty {
 
 // Capability name ("kcuu1") to the string the entry gives it; absent ones left out.
@@ -18,8 +20,8 @@ using EntryStrings = std::map<std::string, std::string, std::less<>>;
 std::span<const std::string_view> key_capabilities();
 
 struct EntryKey {
-    std::string sequence;    // what the terminal sends
-    std::vector<int> codes;  // what the program receives: a character code, or 0 and a scan code
+    std::string sequence;  // what the terminal sends
+    vpc::KeyBytes codes;   // what the program receives: a character code, or 0 and a scan code
     // Taken only where the decoder's own table has no key for the string: kf13 to kf24
     // are Shift with F1 to F12 in xterm's count, but F11 to F20 of a DEC keyboard on the
     // VT220's kin (rxvt's kf21, ESC [ 23 $, is its Shift-F11), and the decoder knows

@@ -216,7 +216,7 @@ void WebFrontend::send(int x, int y, int width, int height) noexcept {
 // Keys the page queued, one key press at a time so each reaches the program as it
 // would from a keyboard. Waiting gives the browser its turn; a screen that blinks is
 // redrawn at each change of its blink, and the wait goes on unless the time is up.
-bool WebFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+bool WebFrontend::read_keys(vpc::KeyBytes& keys, int timeout_ms) {
     const double deadline = now_ms() + timeout_ms;
     if (plotted_) {
         draw();

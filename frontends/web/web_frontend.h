@@ -25,7 +25,7 @@ public:
     WebFrontend();
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     // Nothing blinks once the program has ended: the last screen stays as it is.

@@ -91,7 +91,7 @@ Next ask_what_next(frontends::window::WindowFrontend& window, vpc::Machine& mach
     machine.present();
     bool after_zero = false;  // the next byte is a scan code, not a character
     for (;;) {
-        std::deque<std::uint8_t> keys;
+        vpc::KeyBytes keys;
         if (!window.read_keys(keys, vpc::Frontend::until_something_happens)) window.input_ended(end);
         for (const std::uint8_t key : keys) {
             if (after_zero) {

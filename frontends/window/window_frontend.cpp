@@ -493,7 +493,7 @@ void WindowFrontend::toggle_fullscreen() {
     redraw();
 }
 
-bool WindowFrontend::read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) {
+bool WindowFrontend::read_keys(vpc::KeyBytes& keys, int timeout_ms) {
     const std::int64_t deadline =
         timeout_ms == until_something_happens ? -1 : now_ms() + std::max(timeout_ms, 0);
     if (!wait(deadline, Until::key)) return false;

@@ -35,7 +35,7 @@ public:
     static void wake_from_signal() noexcept;
 
     void present(const vpc::Display& display) override;
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override;
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
     void tone(unsigned frequency_hz) override;
     void pause(unsigned milliseconds) override;
     void release(const vpc::RunEnd& end) noexcept override;
@@ -98,9 +98,9 @@ private:
     bool audio_probed_ = false;
     std::uint64_t start_ticks_ = 0;
 
-    std::deque<std::uint8_t> held_;  // keys read while the program was not waiting
-    bool suppress_text_ = false;     // the key press was taken; its text event is not a key
-    int ending_signal_ = 0;          // set once no key will come
+    vpc::KeyBytes held_;          // keys read while the program was not waiting
+    bool suppress_text_ = false;  // the key press was taken; its text event is not a key
+    int ending_signal_ = 0;       // set once no key will come
 
     const vpc::TextScreen* text_ = nullptr;
     const vpc::Framebuffer* graphics_ = nullptr;

@@ -41,7 +41,7 @@ public:
         presented_graphics.push_back(display.graphics != nullptr);
     }
 
-    bool read_keys(std::deque<std::uint8_t>& keys, int timeout_ms) override {
+    bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override {
         read_timeouts_ms.push_back(timeout_ms);
         if (next_batch_ == key_batches.size()) return false;
         if (before_key) before_key(next_batch_);

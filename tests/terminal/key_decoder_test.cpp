@@ -17,7 +17,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcKeys) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"F1, xterm and tmux", "\x1bOP", {0, 59}},
@@ -75,7 +75,7 @@ TEST(KeyDecoder, ModifiedKeysBecomeThePcCodesOrRefused) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"Shift-Up", "\x1b[1;2A", {0, 72}},
@@ -110,7 +110,7 @@ TEST(KeyDecoder, JunkIsRefusedOrDropped) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"a letter of the PC's code page, as its code", "\xc3\xa9", {130}},
@@ -154,8 +154,8 @@ TEST(KeyDecoder, EveryByteValueAloneIsDecodedWithoutLoss) {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
         frontends::tty::KeyDecoder decoder;
-        const std::vector<int> now = decoder.feed(std::string(1, static_cast<char>(byte)), 0);
-        const std::vector<int> later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
+        const vpc::KeyBytes now = decoder.feed(std::string(1, static_cast<char>(byte)), 0);
+        const vpc::KeyBytes later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
         EXPECT_FALSE(now.empty() && later.empty());
         EXPECT_EQ(decoder.wait_limit_ms(), -1);
     }
@@ -166,10 +166,10 @@ struct Step {
     int elapsed_ms;
 };
 
-std::vector<int> feed_steps(frontends::tty::KeyDecoder& decoder, const std::vector<Step>& steps) {
-    std::vector<int> keys;
+vpc::KeyBytes feed_steps(frontends::tty::KeyDecoder& decoder, const std::vector<Step>& steps) {
+    vpc::KeyBytes keys;
     for (const Step& step : steps) {
-        const std::vector<int> more = decoder.feed(step.bytes, step.elapsed_ms);
+        const vpc::KeyBytes more = decoder.feed(step.bytes, step.elapsed_ms);
         keys.insert(keys.end(), more.begin(), more.end());
     }
     return keys;
@@ -181,7 +181,7 @@ TEST(KeyDecoder, TimeDecidesBetweenEscapeAndASplitSequence) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     // The promised times as numbers, not the decoder's own constants: 50 ms make a lone
     // Escape, half a second of silence ends a paste.
@@ -256,7 +256,7 @@ TEST(KeyDecoder, EndlessStringsAreReadOnce) {
         std::string start;
         char filler;
         std::string end;
-        std::vector<int> keys;  // after the end and a '5'
+        vpc::KeyBytes keys;  // after the end and a '5'
     };
     const Case cases[] = {
         {"an OSC string", "\x1b]11;", 'a', "\a", {'5'}},
@@ -270,13 +270,13 @@ TEST(KeyDecoder, EndlessStringsAreReadOnce) {
         for (const std::size_t total : {std::size_t{1} << 20, std::size_t{4} << 20}) {
             frontends::tty::KeyDecoder decoder;
             const std::string chunk(read_bytes, c.filler);
-            std::vector<int> keys = decoder.feed(c.start, 0);
+            vpc::KeyBytes keys = decoder.feed(c.start, 0);
             const std::size_t reads = total / read_bytes;
             for (std::size_t i = 0; i < reads; ++i) {
-                const std::vector<int> more = decoder.feed(chunk, 1);
+                const vpc::KeyBytes more = decoder.feed(chunk, 1);
                 keys.insert(keys.end(), more.begin(), more.end());
             }
-            EXPECT_EQ(keys, std::vector<int>{});
+            EXPECT_EQ(keys, vpc::KeyBytes{});
             // At most the start of an end marker is held over from each read.
             EXPECT_LE(decoder.rescanned_bytes(), reads * 8);
             EXPECT_EQ(decoder.feed(c.end + "5", 1), c.keys);
@@ -294,8 +294,7 @@ TEST(KeyDecoder, AnEndlessModifierIsCutOff) {
 
 TEST(KeyDecoder, KeepsTheTerminalsAnswers) {
     frontends::tty::KeyDecoder decoder;
-    EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0),
-              (std::vector<int>{'5', '6'}));
+    EXPECT_EQ(decoder.feed("5\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c6", 0), (vpc::KeyBytes{'5', '6'}));
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;1;2;4;6;9;15;16;22;28");
     EXPECT_EQ(decoder.text_area(), (vpc::PixelSize{480, 325}));
@@ -320,7 +319,7 @@ TEST(KeyDecoder, TextAreaAnswersAreTakenWithinAScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frontends::tty::KeyDecoder decoder;
-        EXPECT_EQ(decoder.feed(c.bytes, 0), std::vector<int>{});
+        EXPECT_EQ(decoder.feed(c.bytes, 0), vpc::KeyBytes{});
         EXPECT_EQ(decoder.text_area(), c.area);
     }
 }
@@ -379,7 +378,7 @@ TEST(KeyDecoder, FunctionKeysOfTheTerminfoDatabase) {
             const int scan =
                 vpc::scan_codes(static_cast<vpc::PcKey>(static_cast<int>(vpc::PcKey::f1) + n - 1)).plain;
             EXPECT_EQ(frontends::tty::KeyDecoder(frontends::tty::function_keys_of(*kf1)).feed(*sequence, 0),
-                      (std::vector<int>{0, scan}));
+                      (vpc::KeyBytes{0, scan}));
         }
     }
 }
@@ -391,7 +390,7 @@ TEST(KeyDecoder, EscBracketMIsF1OnlyOnScoConsoles) {
         const char* name;
         frontends::tty::FunctionKeys family;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"F1, SCO", frontends::tty::FunctionKeys::sco, "\x1b[M", {0, 59}},
@@ -411,8 +410,8 @@ TEST(KeyDecoder, EscBracketMIsF1OnlyOnScoConsoles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frontends::tty::KeyDecoder decoder(c.family);
-        std::vector<int> keys = decoder.feed(c.bytes, 0);
-        const std::vector<int> later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
+        vpc::KeyBytes keys = decoder.feed(c.bytes, 0);
+        const vpc::KeyBytes later = decoder.feed("", frontends::tty::KeyDecoder::escape_timeout_ms);
         keys.insert(keys.end(), later.begin(), later.end());
         EXPECT_EQ(keys, c.keys);
     }

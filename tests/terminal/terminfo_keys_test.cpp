@@ -23,14 +23,14 @@ struct Read {
 };
 
 // Reads in turn, then the silence after the last one.
-std::vector<int> decode(const EntryStrings& entry, const std::vector<Read>& reads) {
+vpc::KeyBytes decode(const EntryStrings& entry, const std::vector<Read>& reads) {
     KeyDecoder decoder(entry);
-    std::vector<int> keys;
+    vpc::KeyBytes keys;
     for (const Read& read : reads) {
-        const std::vector<int> more = decoder.feed(read.bytes, read.elapsed_ms);
+        const vpc::KeyBytes more = decoder.feed(read.bytes, read.elapsed_ms);
         keys.insert(keys.end(), more.begin(), more.end());
     }
-    const std::vector<int> last = decoder.feed("", silence);
+    const vpc::KeyBytes last = decoder.feed("", silence);
     keys.insert(keys.end(), last.begin(), last.end());
     return keys;
 }
@@ -41,7 +41,7 @@ TEST(TerminfoKeys, TheEntrysStringsAreItsKeys) {
         const char* name;
         EntryStrings entry;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"F1, aixterm", {{"kf1", "\x1b[001q"}}, "\x1b[001q", {0, 59}},
@@ -121,7 +121,7 @@ TEST(TerminfoKeys, ThePcsOwnKeysStayTheirs) {
         const char* name;
         EntryStrings entry;
         std::string bytes;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const Case cases[] = {
         {"Left as ^H stays Backspace", {{"kcub1", "\b"}}, "\b", {8}},
@@ -184,7 +184,7 @@ TEST(TerminfoKeys, TheLongestReadingWinsTheEntrysOnATie) {
         const char* name;
         EntryStrings entry;
         std::vector<Read> reads;
-        std::vector<int> keys;
+        vpc::KeyBytes keys;
     };
     const EntryStrings sun_f5 = {{"kf1", "\x1b[224z"}, {"kf5", "\x1b[M"}};
     const EntryStrings back_tab_csi = {{"kcbt", "\x1b["}, {"kcuu1", "\x1b[A"}};
@@ -242,7 +242,7 @@ TEST(TerminfoKeys, TheLongestReadingWinsTheEntrysOnATie) {
 
 TEST(TerminfoKeys, TheAnswersBehindAnEntrysEscBracketAreKept) {
     KeyDecoder decoder(EntryStrings{{"kcbt", "\x1b["}});
-    EXPECT_EQ(decoder.feed("\x1b[4;325;480t\x1b[?63;4c", 0), std::vector<int>{});
+    EXPECT_EQ(decoder.feed("\x1b[4;325;480t\x1b[?63;4c", 0), vpc::KeyBytes{});
     ASSERT_TRUE(decoder.device_attributes().has_value());
     EXPECT_EQ(*decoder.device_attributes(), "63;4");
     EXPECT_EQ(decoder.text_area(), (vpc::PixelSize{480, 325}));
@@ -255,7 +255,7 @@ TEST(TerminfoKeys, ArrowsF1AndF10OfEveryEntryInTheDatabase) {
     const std::vector<database::KeyedEntry> entries = database::escape_keyed_entries();
     ASSERT_GT(entries.size(), 500u) << "is ncurses-term installed?";
     const std::map<std::string, std::string> entry_faults = database::entry_key_faults();
-    const std::vector<int> expected[] = {{0, 72}, {0, 80}, {0, 75}, {0, 77}, {0, 59}, {0, 68}};
+    const vpc::KeyBytes expected[] = {{0, 72}, {0, 80}, {0, 75}, {0, 77}, {0, 59}, {0, 68}};
     for (const database::KeyedEntry& entry : entries) {
         SCOPED_TRACE(entry.type);
         const std::optional<EntryStrings> all =
@@ -270,7 +270,7 @@ TEST(TerminfoKeys, ArrowsF1AndF10OfEveryEntryInTheDatabase) {
                 continue;
             }
             EXPECT_EQ(decode(*all, {{sequence}}), expected[k]);
-            std::vector<int> ahead = expected[k];
+            vpc::KeyBytes ahead = expected[k];
             ahead.push_back('1');
             EXPECT_EQ(decode(*all, {{sequence + "1"}}), ahead);
         }

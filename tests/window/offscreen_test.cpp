@@ -78,7 +78,7 @@ protected:
     }
 
     std::vector<std::uint8_t> keys_now() {
-        std::deque<std::uint8_t> keys;
+        vpc::KeyBytes keys;
         EXPECT_TRUE(frontend_->read_keys(keys, 20));
         return {keys.begin(), keys.end()};
     }
@@ -109,7 +109,7 @@ TEST_F(Offscreen, TheCursorBlinksWhileTheProgramWaits) {
     const int first = cursor_pixel();
     bool changed = false;
     for (int tries = 0; tries < 100 && !changed; ++tries) {
-        std::deque<std::uint8_t> keys;
+        vpc::KeyBytes keys;
         ASSERT_TRUE(frontend_->read_keys(keys, 20));
         changed = cursor_pixel() != first;
     }
@@ -131,7 +131,7 @@ TEST_F(Offscreen, GraphicsFillTheTubeInWholeMultiplesWithBlackAround) {
     expect_window_shows(graphics, place);
 
     SDL_SetWindowSize(frontend_->window(), 1000, 600);
-    std::deque<std::uint8_t> keys;
+    vpc::KeyBytes keys;
     ASSERT_TRUE(frontend_->read_keys(keys, 50));
     EXPECT_EQ(frontend_->output_size(), (vpc::PixelSize{1000, 600}));
     EXPECT_EQ(frontend_->picture_rect(), (pictures::PictureRect{180, 60, 640, 480}))
@@ -150,7 +150,7 @@ TEST_F(Offscreen, KeyAndTextEventsBecomePcKeys) {
     push_key(SDL_SCANCODE_E, SDLK_e, KMOD_NONE, "\u00e9");
     EXPECT_EQ(keys_now(), (std::vector<std::uint8_t>{0, 68, 0x82})) << "typed ahead, in order";
     push_key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
-    std::deque<std::uint8_t> keys;
+    vpc::KeyBytes keys;
     EXPECT_TRUE(frontend_->read_keys(keys, 20));
     EXPECT_TRUE(keys.empty()) << "Shift alone is no key";
 }
@@ -211,7 +211,7 @@ TEST_F(Offscreen, ClosingTheWindowEndsTheInput) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    std::deque<std::uint8_t> keys;
+    vpc::KeyBytes keys;
     EXPECT_FALSE(frontend_->read_keys(keys, 1000));
     EXPECT_FALSE(frontend_->read_keys(keys, 1000)) << "and it stays ended";
 }
