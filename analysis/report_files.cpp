@@ -127,7 +127,7 @@ std::string gnuplot_script(const Report& report) {
          "set datafile separator comma\n"
          "set datafile missing \"nan\"\n"
          "set grid\n"
-         "set key below horizontal\n";
+         "set key below horizontal height 1.2\n";
     s += "set xlabel \"" + x_label + "\"\n";
     if (report.options.log_frequency) s += "set logscale x\n";
     s += hz ? "set xrange [*:*]\n" : "set xrange [*:1]\n";
