@@ -174,8 +174,12 @@ std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& enviro
         const std::size_t colon = rest.find(':');
         const std::string_view dir = rest.substr(0, colon);
         if (!dir.empty()) {
-            const std::filesystem::path candidate = std::filesystem::path(dir) / "gnuplot";
-            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            // Absolute: gnuplot starts in the output folder, where a relative entry of PATH
+            // would name another program, or one planted there.
+            std::error_code ignored;
+            const std::filesystem::path candidate =
+                std::filesystem::absolute(std::filesystem::path(dir) / "gnuplot", ignored);
+            if (!candidate.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
         }
         if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);

@@ -1,5 +1,7 @@
-// --plots runs whatever gnuplot PATH names: one that never ends is stopped at the limit,
-// and its words reach the error line escaped and cut, however long or strange they are.
+// --plots runs whatever gnuplot PATH names, and only that: one that never ends is stopped
+// at the limit, its words reach the error line escaped and cut, however long or strange
+// they are, and a relative entry of PATH names the program where the run started, not
+// one in the output folder, where gnuplot starts.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,6 +50,29 @@ TEST(GnuplotRun, AGnuplotThatHangsIsStoppedAndItsWordsAreEscapedAndCut) {
         for (const char byte : written.failure) EXPECT_TRUE(byte >= 32 && byte < 127) << int(byte);
         EXPECT_TRUE(fs::exists(scratch.path() / "summary.txt"));
     }
+}
+
+TEST(GnuplotRun, ARelativePathEntryNamesTheProgramWhereTheRunStarted) {
+    const test_support::ScratchFolder scratch("gnuplot");
+    const fs::path out = scratch.path() / "out";
+    for (const fs::path& folder : {scratch.path() / "tools", out / "tools"}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "gnuplot") << "#!/bin/sh\necho ran > '" << (folder / "ran").string() << "'\n";
+        ::chmod((folder / "gnuplot").c_str(), 0755);
+    }
+    const std::string relative = fs::relative(scratch.path() / "tools", fs::current_path()).string();
+    ASSERT_FALSE(relative.starts_with("/")) << relative;
+    const std::optional<fs::path> gnuplot =
+        frontends::script::find_gnuplot({{"PATH", relative + ":/nowhere"}});
+    ASSERT_TRUE(gnuplot);
+    frontends::script::AnalysisRequest request;
+    request.plots = true;
+    request.quiet = true;
+    const frontends::script::AnalysisWritten written =
+        frontends::script::write_analysis(out, analysis::Filter{{1, 1}, {1}}, request, gnuplot);
+    EXPECT_EQ(written.failure, "");
+    EXPECT_TRUE(fs::exists(scratch.path() / "tools" / "ran"));
+    EXPECT_FALSE(fs::exists(out / "tools" / "ran")) << "the gnuplot planted in the output folder ran";
 }
 
 }  // namespace
