@@ -161,13 +161,34 @@ std::vector<Root> polynomial_roots(const std::vector<double>& increasing) {
     c.erase(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(std::min(at_zero, c.size())));
     if (c.size() < 2) return roots;
 
-    Eigen::VectorXd poly(static_cast<Eigen::Index>(c.size()));
-    for (std::size_t i = 0; i < c.size(); ++i) poly[static_cast<Eigen::Index>(i)] = c[i];
-    Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
-    solver.compute(poly);
-    std::vector<Complex> found;
-    for (Eigen::Index i = 0; i < solver.roots().size(); ++i) found.push_back(solver.roots()[i]);
-    group(c, std::move(found), 0.05, roots);
+    const auto solve = [](const std::vector<double>& p) {
+        Eigen::VectorXd poly(static_cast<Eigen::Index>(p.size()));
+        for (std::size_t i = 0; i < p.size(); ++i) poly[static_cast<Eigen::Index>(i)] = p[i];
+        Eigen::PolynomialSolver<double, Eigen::Dynamic> solver;
+        solver.compute(poly);
+        std::vector<Complex> found;
+        for (Eigen::Index i = 0; i < solver.roots().size(); ++i) found.push_back(solver.roots()[i]);
+        std::vector<Root> grouped;
+        group(p, std::move(found), 0.05, grouped);
+        return grouped;
+    };
+    const auto finite = [](const Root& r) {
+        return std::isfinite(r.value.real()) && std::isfinite(r.value.imag());
+    };
+    std::vector<Root> found = solve(c);
+    // The companion matrix divides by the top coefficient: one a hundred orders below the
+    // rest (b0 = 1e-100, a pole near 1e100) sends the solver and the polishing to NaN. The
+    // reversed polynomial's roots are the reciprocals, and it divides by the lowest.
+    if (!std::all_of(found.begin(), found.end(), finite)) {
+        std::vector<Root> reciprocals = solve(std::vector<double>(c.rbegin(), c.rend()));
+        // A reciprocal below the smallest double's inverse stays an infinity: a pole
+        // too far out to say where, which is no NaN.
+        if (std::all_of(reciprocals.begin(), reciprocals.end(), finite)) {
+            found = std::move(reciprocals);
+            for (Root& r : found) r.value = 1.0 / r.value;
+        }
+    }
+    roots.insert(roots.end(), found.begin(), found.end());
     sort_roots(roots);
     return roots;
 }

@@ -52,7 +52,7 @@ double grid_w(const std::vector<GridPoint>& grid, std::size_t i) { return grid[i
 // at the point of the circle nearest it as it would at a root.
 bool on_circle(const Filter& filter, const Root& pole) {
     const double r = std::abs(pole.value);
-    if (std::abs(r - 1.0) > 1e-6) return false;
+    if (!(std::abs(r - 1.0) <= 1e-6)) return false;  // NaN too: nowhere is no place on it
     double scale = 0.0;
     for (const double b : filter.denominator) scale += std::abs(b);
     const Value at = evaluate(Filter{{1.0}, filter.denominator}, exact_frequency(std::arg(pole.value)));
@@ -79,7 +79,7 @@ Summary summarise(const Filter& filter, const PolesZeros& roots, const std::vect
         for (const Root& pole : roots.poles) {
             if (on_circle(filter, pole)) {
                 if (s.stability == Stability::stable) s.stability = Stability::marginal;
-            } else if (std::abs(pole.value) >= 1.0) {
+            } else if (!(std::abs(pole.value) < 1.0)) {  // a pole the solver lost is not inside
                 s.stability = Stability::unstable;
             }
         }

@@ -91,6 +91,22 @@ TEST(Roots, AllZeroPolynomialsHaveNoneListed) {
     EXPECT_EQ(no_denominator.zeros.size(), 1u);
 }
 
+// A b0 a hundred orders of magnitude below the rest, as a coefficient file may hold: a
+// pole near -b1/b0, far outside, the others where the rest put them; none NaN, which the
+// summary would take for a pole on the circle.
+TEST(Roots, ATinyLeadingCoefficientGivesAFarPoleNotNaN) {
+    const Filter filter{{1}, {8.36e-101, 0.868, 0, 901, 0, 0, 0, 63}};
+    const analysis::Report report = analysis::make_report(filter, {});
+    int poles = 0;
+    for (const Root& pole : report.roots.poles) {
+        EXPECT_TRUE(std::isfinite(pole.value.real()) && std::isfinite(pole.value.imag()));
+        poles += pole.multiplicity;
+    }
+    EXPECT_EQ(poles, 7);
+    EXPECT_NEAR(report.summary.largest_pole_radius / (0.868 / 8.36e-101), 1.0, 1e-6);
+    EXPECT_EQ(report.summary.stability, analysis::Stability::unstable);
+}
+
 TEST(Summary, StabilityAndMinimumPhase) {
     using analysis::Stability;
     struct Case {
