@@ -3,10 +3,12 @@
 // (one to eleven fields a column, each a number the form takes, its rounding told) and
 // becomes keys; what does not gives a one-line error.
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/field_spelling.h"
+#include "frontends/common/rounding_report.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,5 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The keys are a key script's: written out, they read back the same.
     const auto again = frontends::common::parse_key_script(frontends::common::key_script_of(keys));
     FUZZ_CHECK(again.keys && *again.keys == keys);
+    // What the rounding cost, told once the screen is back: any filter a file holds gives
+    // lines of printable text, never a crash or a hang in the roots.
+    if (const auto report = frontends::common::rounding_report(*result.coefficients)) {
+        const std::string text = frontends::common::rounding_text(*report, "filtresp: ");
+        for (const char c : text) FUZZ_CHECK(c == '\n' || (c >= 32 && c < 127));
+    }
     return 0;
 }
