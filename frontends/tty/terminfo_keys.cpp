@@ -103,8 +103,8 @@ bool pc_own_byte(unsigned char byte) {
 }
 
 vpc::KeyBytes codes_of(const Capability& capability) {
-    if (capability.scan < 0) return {capability.code};
-    return {capability.code, capability.scan};
+    if (capability.scan < 0) return {static_cast<std::uint8_t>(capability.code)};
+    return {static_cast<std::uint8_t>(capability.code), static_cast<std::uint8_t>(capability.scan)};
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ std::vector<EntryKey> entry_keys(const EntryStrings& strings) {
         if (sequence.size() == 1 && pc_own_byte(static_cast<unsigned char>(sequence[0]))) continue;
         vpc::KeyBytes codes = codes_of(capability);
         if (keypad_corner(capability.name))
-            if (const auto digit = keypad_digit(sequence)) codes = {*digit};
+            if (const auto digit = keypad_digit(sequence)) codes = {static_cast<std::uint8_t>(*digit)};
         keys.push_back({sequence, std::move(codes), capability.shifted_function});
     }
     return keys;

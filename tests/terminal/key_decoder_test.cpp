@@ -378,7 +378,7 @@ TEST(KeyDecoder, FunctionKeysOfTheTerminfoDatabase) {
             const int scan =
                 vpc::scan_codes(static_cast<vpc::PcKey>(static_cast<int>(vpc::PcKey::f1) + n - 1)).plain;
             EXPECT_EQ(frontends::tty::KeyDecoder(frontends::tty::function_keys_of(*kf1)).feed(*sequence, 0),
-                      (vpc::KeyBytes{0, scan}));
+                      (vpc::KeyBytes{0, static_cast<std::uint8_t>(scan)}));
         }
     }
 }
