@@ -12,9 +12,11 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string_view>
 
 #include "analysis/report_html.h"
+#include "frontends/script/soon.h"
 #include "host/clock.h"
 #include "host/escaped.h"
 #include "host/whole_file.h"
@@ -186,33 +188,47 @@ std::optional<std::filesystem::path> find_gnuplot(const vpc::Environment& enviro
     }
 }
 
-AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
-                               const AnalysisRequest& request,
-                               const std::optional<std::filesystem::path>& gnuplot) {
-    AnalysisWritten written;
+std::string put_output(const std::filesystem::path& dir, const std::string& name, std::string_view bytes) {
+    host::FileWrite file = host::replace_file(dir / name, bytes);
+    if (file) return {};
+    std::error_code ignored;
+    std::filesystem::remove(dir / name, ignored);
+    return std::move(file.reason);
+}
+
+AnalysisFiles analysis_files(const analysis::Filter& filter, const AnalysisRequest& request) {
     const analysis::Report report =
         analysis::make_report(request.exact ? *request.exact : filter, request.options);
     std::string summary = analysis::summary_txt(report);
     if (request.exact) summary += "coefficients: the file's own values (--exact), not the typed ones\n";
     summary += request.rounding;
     const auto columns = [&](std::string csv) { return request.exact ? exact_header(std::move(csv)) : csv; };
-    const std::pair<const char*, std::string> files[] = {
-        {"summary.txt", summary},
+    AnalysisFiles made;
+    made.files = {
+        {"summary.txt", std::move(summary)},
         {"analysis.csv", columns(analysis::analysis_csv(report))},
         {"poles_zeros.csv", columns(analysis::poles_zeros_csv(report))},
         {"impulse.csv", columns(analysis::impulse_csv(report))},
         {"plots.gp", analysis::gnuplot_script(report)},
         {"report.html", analysis::report_html(report, request.title)},
     };
-    // Each whole, never through a link planted at its name; one that fails takes an
-    // earlier run's file of that name with it.
-    for (const auto& [name, bytes] : files) {
-        host::FileWrite file = host::replace_file(dir / name, bytes);
-        if (file) continue;
-        std::error_code ignored;
-        std::filesystem::remove(dir / name, ignored);
-        if (written.failure.empty()) written.failure = std::move(file.reason);
+    return made;
+}
+
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisFiles& made,
+                               const AnalysisRequest& request,
+                               const std::optional<std::filesystem::path>& gnuplot) {
+    AnalysisWritten written;
+    // Each whole, never through a link planted at its name; the first failure in the
+    // files' order is the one reported, whichever finished first.
+    std::vector<std::future<std::string>> puts;
+    for (const auto& [name, bytes] : made.files)
+        puts.push_back(soon([&dir, &name, &bytes] { return put_output(dir, name, bytes); }));
+    for (auto& put : puts) {
+        std::string reason = put.get();
+        if (written.failure.empty()) written.failure = std::move(reason);
     }
+    const std::string& summary = made.files.front().second;
     if (!request.quiet) std::fwrite(summary.data(), 1, summary.size(), stdout);
     if (request.plots && written.failure.empty()) {
         if (!gnuplot)

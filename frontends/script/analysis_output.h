@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis/filter.h"
 #include "analysis/report_files.h"
@@ -55,9 +58,23 @@ struct AnalysisWritten {
     std::string notice;   // a line for stderr that is no failure (no gnuplot for --plots)
 };
 
-// Writes the files into dir and, unless quiet, the summary to stdout.
-AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
+// The analysis files' names and bytes, in the order they are written; summary.txt first.
+// Pure computing, so a batch run makes them while the program still draws its plots.
+struct AnalysisFiles {
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+AnalysisFiles analysis_files(const analysis::Filter& filter, const AnalysisRequest& request);
+
+// Writes the files into dir (at once, each whole: the disk flushes overlap) and, unless
+// quiet, the summary to stdout; then --plots.
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisFiles& files,
                                const AnalysisRequest& request,
                                const std::optional<std::filesystem::path>& gnuplot);
+
+// An output whole or not at all: a file that could not be written takes an earlier
+// run's file of its name with it, which would otherwise pass for this run's. Empty, or
+// the reason.
+std::string put_output(const std::filesystem::path& dir, const std::string& name, std::string_view bytes);
 
 }  // namespace frontends::script

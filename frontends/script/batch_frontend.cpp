@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "frontends/script/png_image.h"
+#include "frontends/script/soon.h"
 #include "host/whole_file.h"
 #include "printing/paper/printout.h"
 #include "printing/writers/page_files.h"
@@ -86,10 +88,14 @@ bool BatchFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
             const auto size = std::filesystem::file_size(printer_file_, ec);
             magnitude_printout_bytes_ = ec ? 0 : size;
         }
-        if (const std::optional<std::string> png = png_of(*graphics_))
-            put(name, *png);
-        else
-            fail(std::string("the plot cannot be saved as ") + name + ": it is no 16-colour screen");
+        if (plots_seen_ == 1 && form_at_f10_) begin_numbers(read_back(*form_at_f10_));
+        // The picture is encoded and put on the disk while the program goes on.
+        auto picture = std::make_shared<const vpc::Framebuffer>(*graphics_);
+        pending_.push_back(soon([this, picture, name]() -> std::string {
+            if (const std::optional<std::string> png = png_of(*picture))
+                return put_output(out_dir_, name, *png);
+            return std::string("the plot cannot be saved as ") + name + ": it is no 16-colour screen";
+        }));
         hand(keys, Key{0, f1_scan_code});
         return true;
     }
@@ -123,6 +129,8 @@ void BatchFrontend::release(const vpc::RunEnd& end) noexcept {
 
 // The batch says one thing, what went wrong; its printouts are files in its own folder.
 void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
+    settle();
+    if (numbers_.valid()) numbers_.wait();
     remove_scratch_files();
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     std::exit(batch_failed_status);
@@ -140,45 +148,71 @@ void BatchFrontend::remove_scratch_files() noexcept {
     if (std::filesystem::file_size(keep_file_, ignored) == 0) std::filesystem::remove(keep_file_, ignored);
 }
 
-// Each output whole or not at all: a file that could not be written takes an earlier
-// run's file of its name with it, which would otherwise pass for this run's.
-void BatchFrontend::put(const std::string& name, std::string_view bytes) {
-    const host::FileWrite written = host::replace_file(out_dir_ / name, bytes);
-    if (written) return;
-    std::error_code ignored;
-    std::filesystem::remove(out_dir_ / name, ignored);
-    fail(written.reason);
+// The failures of the work under way, in the order it was begun: the same first failure
+// as when each output was written before the next was begun.
+void BatchFrontend::settle() noexcept {
+    for (auto& work : pending_) {
+        std::string reason;
+        try {
+            reason = work.get();
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        if (failure_.empty()) failure_ = std::move(reason);
+    }
+    pending_.clear();
 }
 
 void BatchFrontend::fail(const std::string& message) noexcept {
+    settle();
     if (failure_.empty()) failure_ = message;
 }
 
+void BatchFrontend::begin_numbers(const FormCoefficients& coefficients) {
+    numbers_ = soon([this, coefficients] {
+        std::optional<FormCoefficients> exact;
+        if (analysis_.exact) {
+            exact.emplace();
+            std::copy_n(analysis_.exact->numerator.begin(), analysis_.exact->numerator.size(), exact->A);
+            std::copy_n(analysis_.exact->denominator.begin(), analysis_.exact->denominator.size(), exact->B);
+        }
+        Numbers numbers;
+        numbers.response = response_csv(coefficients, exact ? &*exact : nullptr);
+        const analysis::Filter filter{{coefficients.A, coefficients.A + 11},
+                                      {coefficients.B, coefficients.B + 11}};
+        numbers.analysis = analysis_files(filter, analysis_);
+        return numbers;
+    });
+}
+
 // The printout as the paper shows it: one page, as a PDF and as a PNG at the printer's
-// resolution.
-void BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) {
+// resolution, the two made at once. Empty, or the first failure.
+std::string BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) const {
     const printing::Rendered rendered = printing::render(pcl);
-    if (!rendered.ok() || rendered.pages.size() != 1) {
-        fail(stem + ".pcl is not the one page a printout is" +
-             (rendered.ok() ? std::string() : ": " + rendered.error));
-        return;
-    }
+    if (!rendered.ok() || rendered.pages.size() != 1)
+        return stem + ".pcl is not the one page a printout is" +
+               (rendered.ok() ? std::string() : ": " + rendered.error);
     const printing::Bitmap& page = rendered.pages.front().bitmap;
-    const std::optional<std::string> pdf = printing::pages_pdf({&page});
-    const std::optional<std::string> png = printing::page_png(page);
-    for (const auto& [extension, bytes] : {std::pair{".pdf", &pdf}, std::pair{".png", &png}}) {
-        if (*bytes)
-            put(stem + extension, **bytes);
-        else
-            fail(stem + extension + " cannot be made: " +
-                 (std::string_view(extension) == ".pdf" ? "cairo" : "libpng") + " refused the page");
-    }
+    auto pdf_written = soon([this, &stem, &page] {
+        if (const std::optional<std::string> pdf = printing::pages_pdf({&page}))
+            return put_output(out_dir_, stem + ".pdf", *pdf);
+        return stem + ".pdf cannot be made: cairo refused the page";
+    });
+    std::string png_failure;
+    if (const std::optional<std::string> png = printing::page_png(page))
+        png_failure = put_output(out_dir_, stem + ".png", *png);
+    else
+        png_failure = stem + ".png cannot be made: libpng refused the page";
+    std::string failure = pdf_written.get();
+    return failure.empty() ? png_failure : failure;
 }
 
 int BatchFrontend::finish(int status) noexcept {
+    // Outside the try: the work under way reads them until it is settled.
+    std::string printed;
+    Numbers numbers;
     try {
         if (failure_.empty() && plots_seen_ < 2) fail("the program ended before its plots");
-        std::string printed;
         if (std::ifstream in(printer_file_, std::ios::binary); in)
             printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         remove_scratch_files();
@@ -190,22 +224,17 @@ int BatchFrontend::finish(int status) noexcept {
                 {"printout-phase.pcl", all.substr(split)},
             };
             for (const auto& [name, bytes] : outputs) {
-                put(name, bytes);
-                write_pages(std::filesystem::path(name).stem().string(), bytes);
+                pending_.push_back(soon([this, name, bytes] { return put_output(out_dir_, name, bytes); }));
+                pending_.push_back(soon([this, name, bytes] {
+                    return write_pages(std::filesystem::path(name).stem().string(), bytes);
+                }));
             }
-            // form_at_f10_ is there: the plots came after an F10.
-            const FormCoefficients coefficients = read_back(*form_at_f10_);
-            std::optional<FormCoefficients> exact;
-            if (analysis_.exact) {
-                exact.emplace();
-                std::copy_n(analysis_.exact->numerator.begin(), analysis_.exact->numerator.size(), exact->A);
-                std::copy_n(analysis_.exact->denominator.begin(), analysis_.exact->denominator.size(),
-                            exact->B);
-            }
-            put("response.csv", response_csv(coefficients, exact ? &*exact : nullptr));
-            const analysis::Filter filter{{coefficients.A, coefficients.A + 11},
-                                          {coefficients.B, coefficients.B + 11}};
-            const AnalysisWritten written = write_analysis(out_dir_, filter, analysis_, gnuplot_);
+            // numbers_ was begun: the plots came after an F10.
+            numbers = numbers_.get();
+            pending_.push_back(
+                soon([this, &numbers] { return put_output(out_dir_, "response.csv", numbers.response); }));
+            const AnalysisWritten written = write_analysis(out_dir_, numbers.analysis, analysis_, gnuplot_);
+            settle();
             if (!written.failure.empty()) fail(written.failure);
             if (!written.notice.empty())
                 std::fprintf(stderr, "filtresp-script: %s\n", written.notice.c_str());
@@ -213,6 +242,7 @@ int BatchFrontend::finish(int status) noexcept {
     } catch (const std::exception& e) {
         fail(e.what());
     }
+    settle();
     remove_scratch_files();
     if (failure_.empty()) {
         // One line a person at a terminal reads to know where to look; scripts pass --quiet.

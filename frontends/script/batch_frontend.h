@@ -5,6 +5,7 @@
 // a call, so every screen the program waits on is seen.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,9 +47,16 @@ public:
 
 private:
     void hand(vpc::KeyBytes& keys, const Key& key);
+    // response.csv and the analysis files' bytes, made while the program draws.
+    struct Numbers {
+        std::string response;
+        AnalysisFiles analysis;
+    };
+
     void fail(const std::string& message) noexcept;
-    void write_pages(const std::string& stem, std::string_view pcl);
-    void put(const std::string& name, std::string_view bytes);
+    void settle() noexcept;
+    void begin_numbers(const FormCoefficients& coefficients);
+    std::string write_pages(const std::string& stem, std::string_view pcl) const;
     void remove_scratch_files() noexcept;
 
     std::vector<Key> type_ahead_;
@@ -69,6 +77,9 @@ private:
     int plots_seen_ = 0;
     std::uintmax_t magnitude_printout_bytes_ = 0;  // the printer file's size when the phase plot came
     std::string failure_;                          // the first failure, reported once
+    // Last, so that they are waited for before anything their work reads goes.
+    std::future<Numbers> numbers_;
+    std::vector<std::future<std::string>> pending_;  // outputs under way; each its failure or empty
 };
 
 }  // namespace frontends::script

@@ -1,6 +1,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -19,14 +20,19 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 }
 
 // cairo's one-bit surfaces keep the leftmost pixel in the lowest bit on little-endian
-// machines and the highest on big-endian ones; PCL's rows always have it highest.
-std::uint8_t cairo_order(std::uint8_t byte) {
-    if constexpr (std::endian::native == std::endian::big) return byte;
-    std::uint8_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit)
-        if ((byte >> bit & 1) != 0) reversed = static_cast<std::uint8_t>(reversed | 0x80u >> bit);
-    return reversed;
-}
+// machines and the highest on big-endian ones; PCL's rows always have it highest. A
+// table, as a page is a million bytes.
+constexpr std::array<std::uint8_t, 256> cairo_order = [] {
+    std::array<std::uint8_t, 256> order{};
+    for (int byte = 0; byte < 256; ++byte) {
+        std::uint8_t reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if ((byte >> bit & 1) != 0) reversed = static_cast<std::uint8_t>(reversed | 0x80u >> bit);
+        order[static_cast<std::size_t>(byte)] =
+            std::endian::native == std::endian::big ? static_cast<std::uint8_t>(byte) : reversed;
+    }
+    return order;
+}();
 
 // The functions of cairo used here, from the library opened at the first PDF.
 struct Cairo {
@@ -69,7 +75,7 @@ bool draw_page(Cairo& cairo, cairo_t* cr, const Bitmap& page) {
         unsigned char* row = data + static_cast<std::size_t>(y) * stride;
         std::memset(row, 0, static_cast<std::size_t>(stride));
         const std::uint8_t* source = page.dots.data() + static_cast<std::size_t>(y) * page.stride();
-        for (int i = 0; i < page.stride(); ++i) row[i] = cairo_order(source[i]);
+        for (int i = 0; i < page.stride(); ++i) row[i] = cairo_order[source[i]];
     }
     cairo.cairo_surface_mark_dirty(mask);
 

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# A batch run (--coefficients FILE --out DIR, every file it writes by default: the two
+# plots, both printouts as PCL, PDF and PNG, response.csv and the analysis files)
+# beside scipy's freqz with matplotlib writing the two plots as PNG, and beside gnuplot
+# given the points (response.csv) drawing the same two PNGs. The three run interleaved,
+# one after the other, each figure the median of its runs.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+runs=${RUNS:-21}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build/EGAVGA.BGI" "$work/"
+cd "$work"
+
+# A 10th-order elliptic low-pass as the form holds it (ten characters a field).
+printf '0.0051049 -0.0122048 0.0274208 -0.0331711 0.0430396 -0.0386755 0.0430396 -0.0331711 0.0274208 -0.0122048 0.0051049\n1 -6.314262 20.050425 -40.972536 59.067997 -62.38202 48.740911 -27.795091 11.086874 -2.8035966 0.3442880\n' > elliptic.txt
+ours=("$build/filtresp-script" --coefficients elliptic.txt --out out)
+"${ours[@]}" >/dev/null
+cat > points.gp <<'GP'
+set terminal png size 640,350
+set datafile separator ","
+set output "gnuplot/magnitude.png"
+plot "out/response.csv" using 2:3 every ::1 with lines notitle
+set output "gnuplot/phase.png"
+plot "out/response.csv" using 2:5 every ::1 with lines notitle
+GP
+mkdir -p scipy gnuplot
+
+once_us() {  # command...: the wall time of one run in microseconds; a failed run ends the benchmark
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000 ))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+: > ours.us; : > scipy.us; : > gnuplot.us
+for i in $(seq "$runs"); do
+    once_us "${ours[@]}" >> ours.us
+    once_us gnuplot points.gp >> gnuplot.us
+    # scipy takes a second a run: a third as many.
+    if (( i % 3 == 1 )); then once_us /usr/bin/python3 "$here/batch_scipy.py" elliptic.txt scipy >> scipy.us; fi
+done
+ours_us=$(median < ours.us)
+scipy_us=$(median < scipy.us)
+gnuplot_us=$(median < gnuplot.us)
+echo "batch run, every file it writes by default ($(ls out | wc -l) files): ${ours_us} us"
+echo "scipy freqz + matplotlib, two PNGs:                      ${scipy_us} us"
+echo "gnuplot given the points, two PNGs:                      ${gnuplot_us} us"
+awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" \
+    'BEGIN { printf "ratio scipy / ours: %.0f (goal 200)\nratio gnuplot / ours: %.1f (goal 5)\n", s / p, g / p }'
