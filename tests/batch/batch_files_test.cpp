@@ -202,10 +202,27 @@ TEST(BatchFiles, EachOutputIsOnTheDiskBeforeItTakesItsName) {
     options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     const ProgramRun r = test_support::run_program(options);
     ASSERT_EQ(r.exit_status, 0) << r.summary();
+    // One entry a call, where it returned. The outputs are written by threads at once,
+    // and strace splits a call that another thread's call interrupts into its start
+    // ("fsync(5 <unfinished ...>") and its end ("<... fsync resumed>) = 0"), by thread.
     std::vector<std::string> calls;
     {
         std::istringstream trace(read_bytes(r.dir / "trace.txt"));
-        for (std::string line; std::getline(trace, line);) calls.push_back(line.substr(line.find(' ') + 1));
+        std::map<std::string, std::string> started;  // thread -> its call's start
+        const std::string unfinished = " <unfinished ...>";
+        for (std::string line; std::getline(trace, line);) {
+            const std::string thread = line.substr(0, line.find(' '));
+            std::string call = line.substr(line.find(' ') + 1);
+            if (call.ends_with(unfinished)) {
+                started[thread] = call.substr(0, call.size() - unfinished.size());
+                continue;
+            }
+            if (call.starts_with("<... ")) {
+                call = started[thread] + call.substr(call.find("resumed>") + 8);
+                started.erase(thread);
+            }
+            calls.push_back(call);
+        }
     }
     fs::remove_all(r.dir);
     // The index of the first call at or after from that holds every part, or calls.size().
