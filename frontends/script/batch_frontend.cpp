@@ -63,7 +63,13 @@ BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path 
       keep_file_(std::move(keep_file)),
       analysis_(analysis),
       gnuplot_(std::move(gnuplot)),
-      before_(files_in(out_dir_)) {}
+      before_(files_in(out_dir_)) {
+    // The PDFs' library loads while the program starts and draws.
+    pending_.push_back(soon([] {
+        printing::load_pdf_library();
+        return std::string();
+    }));
+}
 
 void BatchFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
@@ -87,6 +93,19 @@ bool BatchFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
             std::error_code ec;
             const auto size = std::filesystem::file_size(printer_file_, ec);
             magnitude_printout_bytes_ = ec ? 0 : size;
+            // The magnitude printout is whole in the printer file: its pages are made
+            // while the program prints the phase plot.
+            magnitude_pages_ = soon([this, size = magnitude_printout_bytes_] {
+                std::string pcl;
+                if (std::ifstream in(printer_file_, std::ios::binary); in) {
+                    pcl.resize(size);
+                    in.read(pcl.data(), static_cast<std::streamsize>(size));
+                    pcl.resize(static_cast<std::size_t>(in.gcount()));
+                }
+                PageFiles pages = make_pages(pcl);
+                pages.pcl = std::move(pcl);
+                return pages;
+            });
         }
         if (plots_seen_ == 1 && form_at_f10_) begin_numbers(read_back(*form_at_f10_));
         // The picture is encoded and put on the disk while the program goes on.
@@ -131,6 +150,7 @@ void BatchFrontend::release(const vpc::RunEnd& end) noexcept {
 void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
     settle();
     if (numbers_.valid()) numbers_.wait();
+    if (magnitude_pages_.valid()) magnitude_pages_.wait();
     remove_scratch_files();
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     std::exit(batch_failed_status);
@@ -186,24 +206,29 @@ void BatchFrontend::begin_numbers(const FormCoefficients& coefficients) {
 }
 
 // The printout as the paper shows it: one page, as a PDF and as a PNG at the printer's
-// resolution, the two made at once. Empty, or the first failure.
-std::string BatchFrontend::write_pages(const std::string& stem, std::string_view pcl) const {
+// resolution, the two made at once.
+BatchFrontend::PageFiles BatchFrontend::make_pages(std::string_view pcl) {
+    PageFiles files;
     const printing::Rendered rendered = printing::render(pcl);
-    if (!rendered.ok() || rendered.pages.size() != 1)
-        return stem + ".pcl is not the one page a printout is" +
-               (rendered.ok() ? std::string() : ": " + rendered.error);
+    if (!rendered.ok() || rendered.pages.size() != 1) {
+        files.why_not = rendered.ok() ? std::string() : ": " + rendered.error;
+        return files;
+    }
+    files.one_page = true;
     const printing::Bitmap& page = rendered.pages.front().bitmap;
-    auto pdf_written = soon([this, &stem, &page] {
-        if (const std::optional<std::string> pdf = printing::pages_pdf({&page}))
-            return put_output(out_dir_, stem + ".pdf", *pdf);
-        return stem + ".pdf cannot be made: cairo refused the page";
-    });
-    std::string png_failure;
-    if (const std::optional<std::string> png = printing::page_png(page))
-        png_failure = put_output(out_dir_, stem + ".png", *png);
-    else
-        png_failure = stem + ".png cannot be made: libpng refused the page";
-    std::string failure = pdf_written.get();
+    auto pdf = soon([&page] { return printing::pages_pdf({&page}); });
+    files.png = printing::page_png(page);
+    files.pdf = pdf.get();
+    return files;
+}
+
+// Empty, or the first failure.
+std::string BatchFrontend::write_pages(const std::string& stem, const PageFiles& files) const {
+    if (!files.one_page) return stem + ".pcl is not the one page a printout is" + files.why_not;
+    std::string failure = files.pdf ? put_output(out_dir_, stem + ".pdf", *files.pdf)
+                                    : stem + ".pdf cannot be made: cairo refused the page";
+    std::string png_failure = files.png ? put_output(out_dir_, stem + ".png", *files.png)
+                                        : stem + ".png cannot be made: libpng refused the page";
     return failure.empty() ? png_failure : failure;
 }
 
@@ -224,9 +249,14 @@ int BatchFrontend::finish(int status) noexcept {
                 {"printout-phase.pcl", all.substr(split)},
             };
             for (const auto& [name, bytes] : outputs) {
+                const bool magnitude = bytes.data() == all.data();
                 pending_.push_back(soon([this, name, bytes] { return put_output(out_dir_, name, bytes); }));
-                pending_.push_back(soon([this, name, bytes] {
-                    return write_pages(std::filesystem::path(name).stem().string(), bytes);
+                pending_.push_back(soon([this, name, bytes, magnitude] {
+                    PageFiles pages;
+                    if (magnitude && magnitude_pages_.valid()) pages = magnitude_pages_.get();
+                    // Made before from what the printer file held then, which is what it holds now.
+                    if (pages.pcl != bytes) pages = make_pages(bytes);
+                    return write_pages(std::filesystem::path(name).stem().string(), pages);
                 }));
             }
             // numbers_ was begun: the plots came after an F10.

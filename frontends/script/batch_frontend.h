@@ -56,7 +56,16 @@ private:
     void fail(const std::string& message) noexcept;
     void settle() noexcept;
     void begin_numbers(const FormCoefficients& coefficients);
-    std::string write_pages(const std::string& stem, std::string_view pcl) const;
+    // A printout's page as files, and the printout they were made from; without one
+    // page, why_not is the renderer's error (": ...") or empty.
+    struct PageFiles {
+        bool one_page = false;
+        std::string why_not;
+        std::optional<std::string> pdf, png;
+        std::string pcl;
+    };
+    static PageFiles make_pages(std::string_view pcl);
+    std::string write_pages(const std::string& stem, const PageFiles& files) const;
     void remove_scratch_files() noexcept;
 
     std::vector<Key> type_ahead_;
@@ -79,6 +88,7 @@ private:
     std::string failure_;                          // the first failure, reported once
     // Last, so that they are waited for before anything their work reads goes.
     std::future<Numbers> numbers_;
+    std::future<PageFiles> magnitude_pages_;         // begun when the phase plot came
     std::vector<std::future<std::string>> pending_;  // outputs under way; each its failure or empty
 };
 

@@ -18,4 +18,8 @@ std::optional<std::string> page_png(const Bitmap& page);
 // resolution it gives back the same dots.
 std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages);
 
+// Opens the library pages_pdf draws with (some forty shared libraries, milliseconds),
+// for a caller that knows it will make a PDF and has other work meanwhile.
+void load_pdf_library() noexcept;
+
 }  // namespace printing

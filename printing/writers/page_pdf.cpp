@@ -93,6 +93,11 @@ bool draw_page(Cairo& cairo, cairo_t* cr, const Bitmap& page) {
 
 }  // namespace
 
+void load_pdf_library() noexcept {
+    // Loaded once, it stays (host::SharedLibrary): the next one opened is found at once.
+    const Cairo cairo;
+}
+
 std::optional<std::string> pages_pdf(const std::vector<const Bitmap*>& pages) {
     Cairo cairo;
     if (!cairo.library.error().empty()) return std::nullopt;
