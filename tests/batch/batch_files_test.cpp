@@ -211,8 +211,9 @@ TEST(BatchFiles, EachOutputIsOnTheDiskBeforeItTakesItsName) {
         std::map<std::string, std::string> started;  // thread -> its call's start
         const std::string unfinished = " <unfinished ...>";
         for (std::string line; std::getline(trace, line);) {
-            const std::string thread = line.substr(0, line.find(' '));
-            std::string call = line.substr(line.find(' ') + 1);
+            const std::size_t space = line.find(' ');
+            const std::string thread = line.substr(0, space);
+            std::string call = line.substr(std::min(line.find_first_not_of(' ', space), line.size()));
             if (call.ends_with(unfinished)) {
                 started[thread] = call.substr(0, call.size() - unfinished.size());
                 continue;
