@@ -43,17 +43,26 @@ idle() {  # label pid: its share of a core while nothing happens, and its wake-u
         printf "%-32s %.4f%% of a core, %.0f wake-ups a second\n", l ":", 100 * p / ns, w / (ns / 1e9) }'
 }
 
-(cd "$work" && SDL_AUDIODRIVER=dummy exec "$build/filtresp-window") &
-program=$!; pids+=($program)
-window=$(window_of "$program")
-# The audio device, opened at the start to know whether there is one, closes after 5 s
-# of silence: the idle state is the one after that.
-sleep 6
-idle "filtresp-window, on the form" "$program"
-xdotool windowfocus --sync "$window" key --delay 30 1 Tab 1 F10
-sleep 1
-idle "filtresp-window, on a plot" "$program"
-program_peak=$(peak_kib "$program")
+# SDL's default audio driver as a user has it (unset: SDL picks), then the dummy one the
+# tests use.
+for driver in default dummy; do
+    if [ "$driver" = default ]; then
+        (cd "$work" && unset SDL_AUDIODRIVER && exec "$build/filtresp-window") &
+    else
+        (cd "$work" && SDL_AUDIODRIVER=dummy exec "$build/filtresp-window") &
+    fi
+    program=$!; pids+=($program)
+    window=$(window_of "$program")
+    # The audio device, opened at the start to know whether there is one, closes after
+    # 5 s of silence: the idle state is the one after that.
+    sleep 6
+    idle "filtresp-window, form, $driver audio" "$program"
+    xdotool windowfocus --sync "$window" key --delay 30 1 Tab 1 F10
+    sleep 1
+    idle "filtresp-window, plot, $driver audio" "$program"
+    [ "$driver" = default ] && program_peak=$(peak_kib "$program")
+    kill "$program"
+done
 
 "$build/bench/bare_sdl_window" --blink &
 blinking=$!; pids+=($blinking)

@@ -158,9 +158,7 @@ void WindowFrontend::probe_audio() {
     audio_probed_ = true;
     std::string no_sound;
     const QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        no_sound = SDL_GetError();
-    } else if (!open_audio()) {
+    if (!open_audio()) {
         no_sound = SDL_GetError();
     } else {
         speaker_.emplace(sample_rate_hz);
@@ -172,7 +170,11 @@ void WindowFrontend::probe_audio() {
                      no_sound.c_str());
 }
 
+// The audio subsystem is up only while the device is open: once up, some drivers keep
+// a thread of their own waking the process (ALSA looks for new devices ten times a
+// second) though nothing plays.
 bool WindowFrontend::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = sample_rate_hz;
     wanted.format = AUDIO_S16SYS;
@@ -180,7 +182,12 @@ bool WindowFrontend::open_audio() {
     wanted.samples = device_buffer_samples;
     // SDL converts to whatever the device takes, so the stream is always this.
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (audio_ == 0) return false;
+    if (audio_ == 0) {
+        const std::string error = SDL_GetError();  // for the caller, whatever quitting says
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", error.c_str());
+        return false;
+    }
     SDL_PauseAudioDevice(audio_, 0);
     return true;
 }
@@ -195,6 +202,7 @@ void WindowFrontend::close_audio_when_silent() {
     }
     if (now_ms() - silent_since_ms_ < audio_idle_close_ms) return;
     SDL_CloseAudioDevice(audio_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_ = 0;
 }
 
