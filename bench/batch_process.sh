@@ -36,9 +36,20 @@ once_us() {  # command...: the wall time of one run in microseconds; a failed ru
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-: > ours.us; : > scipy.us; : > gnuplot.us
+# Where the limit is: the same run into a folder in memory (no disk flushes), the front
+# end starting and ending alone, and a process that does nothing.
+shm=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$shm"' EXIT
+in_memory=("$build/filtresp-script" --coefficients elliptic.txt --out "$shm/out")
+printf 'int main(void) { return 0; }\n' > nothing.c
+cc -O2 -o nothing nothing.c
+
+: > ours.us; : > scipy.us; : > gnuplot.us; : > memory.us; : > alone.us; : > nothing.us
 for i in $(seq "$runs"); do
     once_us "${ours[@]}" >> ours.us
+    once_us "${in_memory[@]}" >> memory.us
+    once_us "$build/bench/frontend_only" --keys "" --dump-dir d >> alone.us
+    once_us ./nothing >> nothing.us
     once_us gnuplot points.gp >> gnuplot.us
     # scipy takes a second a run: a third as many.
     if (( i % 3 == 1 )); then once_us /usr/bin/python3 "$here/batch_scipy.py" elliptic.txt scipy >> scipy.us; fi
@@ -49,5 +60,8 @@ gnuplot_us=$(median < gnuplot.us)
 echo "batch run, every file it writes by default ($(ls out | wc -l) files): ${ours_us} us"
 echo "scipy freqz + matplotlib, two PNGs:                      ${scipy_us} us"
 echo "gnuplot given the points, two PNGs:                      ${gnuplot_us} us"
+echo "the batch run into a folder in memory (no disk flushes):  $(median < memory.us) us"
+echo "the script front end starting and ending alone:           $(median < alone.us) us"
+echo "a C program that does nothing:                            $(median < nothing.us) us"
 awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" \
     'BEGIN { printf "ratio scipy / ours: %.0f (goal 200)\nratio gnuplot / ours: %.1f (goal 5)\n", s / p, g / p }'

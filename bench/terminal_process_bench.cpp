@@ -273,6 +273,27 @@ void BM_key_bytes(benchmark::State& state, std::string_view key) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
+// The bytes one move between fields sends on a filled form (the coefficients typed,
+// then the cursor up into a ten-character field), as each terminal type is sent them.
+void BM_move_bytes_filled(benchmark::State& state, const char* term, std::string_view key) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::string> environment = environment_for("symbols");
+        environment[1] = std::string("TERM=") + term;
+        PtyProgram program({filtresp}, environment, {80, 25});
+        program.settle(form_text);
+        type_butterworth(program);
+        program.press("\x1b[A");
+        const std::size_t before = program.output().size();
+        const auto pressed = Clock::now();
+        program.type(key);
+        program.settle("", before + 1);
+        state.SetIterationTime(ms_between(pressed, Clock::now()) / 1000 - quiet_ms / 1000.0);
+        bytes = program.output().size() - before;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void key_runs(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
@@ -281,6 +302,12 @@ BENCHMARK_CAPTURE(BM_key_bytes, down, "\x1b[B")->Apply(key_runs);
 BENCHMARK_CAPTURE(BM_key_bytes, up, "\x1b[A")->Apply(key_runs);
 BENCHMARK_CAPTURE(BM_key_bytes, enter, "\r")->Apply(key_runs);
 BENCHMARK_CAPTURE(BM_key_bytes, tab, "\t")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, xterm_256color_down, "xterm-256color", "\x1b[B")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, xterm_256color_tab, "xterm-256color", "\t")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, tmux_256color_down, "tmux-256color", "\x1b[B")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, tmux_256color_tab, "tmux-256color", "\t")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, xterm_direct_down, "xterm-direct", "\x1b[B")->Apply(key_runs);
+BENCHMARK_CAPTURE(BM_move_bytes_filled, xterm_direct_tab, "xterm-direct", "\t")->Apply(key_runs);
 
 }  // namespace
 

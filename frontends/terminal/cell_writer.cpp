@@ -143,32 +143,72 @@ void CellWriter::move_to(std::string& out, int column, int row) {
     cursor_row_ = row;
 }
 
-// An attribute can only be switched off by sgr0, which takes the colours too.
-void CellWriter::set_pen(std::string& out, const CellColours& colours) {
-    const bool coloured = !strings_.setaf.empty() && !strings_.setab.empty();
-    Pen wanted{colours, false};
-    if (!coloured) wanted.colours.foreground = wanted.colours.background = -1;
-    if (pen_ && *pen_ == wanted) return;
+// Only then is reverse video known to keep the colours and to go by SGR 27.
+bool CellWriter::reverse_is_sgr_7() const noexcept { return strings_.rev == "\x1b[7m"; }
+
+// The pieces that take the terminal from the pen it has to wanted. An attribute can
+// only be switched off by sgr0, which takes the colours too; reverse video also by
+// ECMA-48's SGR 27 where the terminal's reverse is SGR 7.
+std::string CellWriter::pen_change(const Pen& wanted) const {
     std::vector<std::string> pieces;
     CellColours now;
     bool reset = !pen_ || pen_->plain;
+    bool reverse_off = false;
     if (pen_ && !pen_->plain) {
         now = pen_->colours;
-        reset = (now.bold && !wanted.colours.bold) || (now.blink && !wanted.colours.blink) ||
-                (now.reverse && !wanted.colours.reverse);
+        reset = (now.bold && !wanted.colours.bold) || (now.blink && !wanted.colours.blink);
+        if (now.reverse && !wanted.colours.reverse) {
+            if (reverse_is_sgr_7())
+                reverse_off = true;
+            else
+                reset = true;
+        }
     }
     if (reset) {
         if (!pen_ || !pen_->plain) pieces.push_back(strings_.sgr0);
         now = CellColours{-1, -1, false, false, false};
+    } else if (reverse_off) {
+        pieces.push_back("\x1b[27m");
     }
     if (wanted.colours.bold && !now.bold) pieces.push_back(strings_.bold);
     if (wanted.colours.blink && !now.blink) pieces.push_back(strings_.blink);
     if (wanted.colours.reverse && !now.reverse) pieces.push_back(strings_.rev);
+    const bool coloured = !strings_.setaf.empty() && !strings_.setab.empty();
     if (coloured && wanted.colours.foreground != now.foreground)
         pieces.push_back(with(strings_.setaf, wanted.colours.foreground));
     if (coloured && wanted.colours.background != now.background)
         pieces.push_back(with(strings_.setab, wanted.colours.background));
-    out += joined(pieces);
+    return joined(pieces);
+}
+
+// A cell shows the same in its colours and in the two swapped under reverse video; the
+// shorter change wins (a move between fields swaps the form's two colours: SGR 7 or
+// 27 instead of two colour sequences, which are long on a direct-colour terminal).
+// erasing: the pen erases cells, which shows no reverse video.
+void CellWriter::set_pen(std::string& out, const CellColours& colours, bool erasing) {
+    const bool coloured = !strings_.setaf.empty() && !strings_.setab.empty();
+    Pen wanted{colours, false};
+    if (!coloured) wanted.colours.foreground = wanted.colours.background = -1;
+    std::optional<Pen> swapped;
+    // Indexed colours only: xterm (patch 379) shows direct colours under reverse video
+    // otherwise than the same two swapped.
+    const bool indexed = colours.foreground < 256 && colours.background < 256;
+    if (coloured && indexed && !erasing && !colours.reverse && !colours.bold && !colours.blink &&
+        reverse_is_sgr_7()) {
+        swapped = wanted;
+        std::swap(swapped->colours.foreground, swapped->colours.background);
+        swapped->colours.reverse = true;
+    }
+    if (pen_ && (*pen_ == wanted || (swapped && *pen_ == *swapped))) return;
+    std::string change = pen_change(wanted);
+    if (swapped) {
+        std::string other = pen_change(*swapped);
+        if (other.size() < change.size()) {
+            change = std::move(other);
+            wanted = *swapped;
+        }
+    }
+    out += change;
     pen_ = wanted;
 }
 
@@ -189,8 +229,35 @@ void CellWriter::write_run(std::string& out, const std::vector<CellChange>& chan
         // Erasing leaves the cursor where it was, which often saves a move back.
         if (with(strings_.ech, static_cast<int>(end - tail)).size() > end - tail + 1) tail = end;
     }
+    write_cells(out, changes, first, tail);
+    if (tail == end) return;
+    // Erasing takes the colours as they are, never swapped under reverse video: where
+    // that costs more than writing the blanks, they are written.
+    CellWriter erasing = *this;
+    std::string erased;
+    erasing.move_to(erased, changes[tail].column, changes[tail].row);
+    erasing.set_pen(erased, changes[tail].colours, /*erasing=*/true);
+    erased += with(strings_.ech, static_cast<int>(end - tail));
+    CellWriter writing = *this;
+    std::string written;
+    writing.write_cells(written, changes, tail, end);
+    // Written, the cursor ends after the blanks, and often has to come back.
+    CellWriter returning = writing;
+    std::string back;
+    returning.move_to(back, changes[tail].column, changes[tail].row);
+    if (written.size() + back.size() < erased.size()) {
+        *this = std::move(writing);
+        out += written;
+    } else {
+        *this = std::move(erasing);
+        out += erased;
+    }
+}
+
+void CellWriter::write_cells(std::string& out, const std::vector<CellChange>& changes, std::size_t first,
+                             std::size_t end) {
     const TerminalStrings& s = strings_;
-    for (std::size_t i = first; i < tail; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const CellChange& cell = changes[i];
         // Without xenl, writing the bottom right cell would scroll the screen.
         if (s.am && !s.xenl && cell.column == s.columns - 1 && cell.row == s.rows - 1) continue;
@@ -200,11 +267,6 @@ void CellWriter::write_run(std::string& out, const std::vector<CellChange>& chan
         ++cursor_column_;
         // In the last column the cursor waits to wrap; terminals disagree on where it is.
         if (cursor_column_ >= s.columns) cursor_column_ = cursor_row_ = -1;
-    }
-    if (tail < end) {
-        move_to(out, changes[tail].column, changes[tail].row);
-        set_pen(out, changes[tail].colours);
-        out += with(strings_.ech, static_cast<int>(end - tail));
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Changed cells of the text screen as the fewest bytes the terminal type allows: one
-// SGR sequence for each change of colours (foreground and background together), an
-// attribute reset only when an attribute must go, a blank tail erased with ECH where
-// the terminal erases in the current background colour, the shortest cursor move.
+// SGR sequence for each change of colours (foreground and background together), or
+// reverse video where the two swap, an attribute reset only when an attribute must go,
+// a blank tail erased with ECH where the terminal erases in the current background
+// colour and that is shorter than writing it, the shortest cursor move.
 // Decisions only: the terminal's strings arrive as arguments, the bytes are returned.
 #include <optional>
 #include <string>
@@ -64,9 +65,13 @@ private:
         bool operator==(const Pen&) const = default;
     };
     void move_to(std::string& out, int column, int row);
-    void set_pen(std::string& out, const CellColours& colours);
+    bool reverse_is_sgr_7() const noexcept;
+    std::string pen_change(const Pen& wanted) const;
+    void set_pen(std::string& out, const CellColours& colours, bool erasing = false);
     void write_run(std::string& out, const std::vector<CellChange>& changes, std::size_t first,
                    std::size_t end);
+    void write_cells(std::string& out, const std::vector<CellChange>& changes, std::size_t first,
+                     std::size_t end);
 
     TerminalStrings strings_;
     std::optional<Pen> pen_;  // unknown until set

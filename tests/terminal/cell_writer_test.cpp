@@ -63,6 +63,8 @@ TEST(CellWriter, ChangedCellsInTheFewestBytes) {
     no_bce.bce = false;
     TerminalStrings no_xenl = xterm_256();
     no_xenl.xenl = false;
+    TerminalStrings other_reverse = xterm_256();
+    other_reverse.rev = "\x1b[0;7m";
     const Case cases[] = {
         {"colours of an unknown pen: one reset, both colours in one sequence",
          xterm_256(),
@@ -74,7 +76,14 @@ TEST(CellWriter, ChangedCellsInTheFewestBytes) {
         {"a digit in the field it stands in: the character alone", xterm_256(), cells(26, 7, "x", field),
          cells(27, 7, "1", field), 28, 7, "1"},
         {"colours change, no attribute goes: no reset", xterm_256(), cells(26, 7, "x", field),
-         cells(27, 7, "y", form), 28, 7, "\x1b[38;5;248;48;5;19my"},
+         cells(27, 7, "y", CellColours{250, 17}), 28, 7, "\x1b[38;5;250;48;5;17my"},
+        {"the two colours swap: reverse video", xterm_256(), cells(26, 7, "x", field),
+         cells(27, 7, "y", form), 28, 7, "\x1b[7my"},
+        {"and back: SGR 27, no reset", xterm_256(), cells(26, 7, "x", field) + cells(27, 7, "y", form),
+         cells(28, 7, "z", field), 29, 7, "\x1b[27mz"},
+        {"a terminal whose reverse video is not SGR 7: the colours themselves", other_reverse,
+         cells(26, 7, "x", field) + cells(27, 7, "y", form), cells(28, 7, "z", field), 29, 7,
+         "\x1b[38;5;19;48;5;248mz"},
         {"only the background changes", xterm_256(), cells(26, 7, "x", CellColours{248, 248}),
          cells(27, 7, "y", form), 28, 7, "\x1b[48;5;19my"},
         {"blink goes: reset and colours in one sequence", xterm_256(), cells(26, 7, "x", blinking),
@@ -85,7 +94,10 @@ TEST(CellWriter, ChangedCellsInTheFewestBytes) {
          cells(27, 7, "1    ", field), 28, 7, "1    \x1b[4D"},
         {"the run where the cursor ends goes last: a move between fields", xterm_256(),
          cells(26, 7, "x", field), cells(26, 7, "          ", form) + cells(26, 8, "          ", field), 26,
-         8, "\b\x1b[38;5;248;48;5;19m\x1b[10X\x1b[1B\x1b[38;5;19;48;5;248m\x1b[10X"},
+         8, "\b\x1b[7m          \x1b[9;27H\x1b[27m\x1b[10X"},
+        {"erasing shows no reverse video: the pen erases in the colours themselves", xterm_256(),
+         cells(26, 7, "x", field) + cells(27, 7, "y", form), cells(28, 7, "z         ", field), 29, 7,
+         "\x1b[27mz\x1b[9X"},
         {"back one column: a backspace", xterm_256(), cells(26, 7, "ab", field), {}, 27, 7, "\b"},
         {"far away: the absolute move", xterm_256(), cells(26, 7, "a", field), {}, 3, 20, "\x1b[21;4H"},
         {"the bottom right cell is left alone where writing it would scroll",
@@ -111,7 +123,7 @@ TEST(CellWriter, AClearedScreenIsWrittenNotErased) {
     const std::string cleared = writer.erase_all();
     EXPECT_EQ(cleared, "\x1b(B\x1b[m\x1b[H\x1b[2J");
     EXPECT_EQ(writer.update(cells(0, 0, "a   ", field), 1, 0), "\x1b[38;5;19;48;5;248ma   \x1b[3D");
-    EXPECT_EQ(writer.update(cells(1, 0, "   ", form), 1, 0), "\x1b[38;5;248;48;5;19m\x1b[3X");
+    EXPECT_EQ(writer.update(cells(1, 0, "   ", form), 1, 0), "\x1b[7m   \x1b[3D");
 }
 
 // Other writers (images, ncurses) leave the terminal's pen and cursor unknown, and the

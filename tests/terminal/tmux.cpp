@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <utility>
 
 namespace frontends::terminal::testing {
 
@@ -145,6 +146,11 @@ PaneScreen parse_capture(const std::string& captured, int columns, int rows) {
         if (column <= columns) {
             PaneCell cell = pen;
             cell.ch = captured.substr(i, length);
+            // Two colours swapped under reverse video are what a person sees in them.
+            if (cell.reverse && cell.foreground != -1 && cell.background != -1) {
+                std::swap(cell.foreground, cell.background);
+                cell.reverse = false;
+            }
             screen.cells[static_cast<std::size_t>(row - 1) * columns + (column - 1)] = cell;
         }
         ++column;

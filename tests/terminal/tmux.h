@@ -13,7 +13,8 @@
 namespace frontends::terminal::testing {
 
 // A cell as tmux shows it. Colours: -1 the terminal's default, 0 to 255 indexed,
-// direct colours as 0x1000000 + RGB.
+// direct colours as 0x1000000 + RGB; reverse video of two colours as the two swapped,
+// as a person sees them (reverse stays only where a default colour is in it).
 struct PaneCell {
     std::string ch = " ";  // UTF-8
     int foreground = -1;
