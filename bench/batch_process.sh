@@ -44,9 +44,13 @@ in_memory=("$build/filtresp-script" --coefficients elliptic.txt --out "$shm/out"
 printf 'int main(void) { return 0; }\n' > nothing.c
 cc -O2 -o nothing nothing.c
 
-: > ours.us; : > scipy.us; : > gnuplot.us; : > memory.us; : > alone.us; : > nothing.us
+# The scripted run: a filter typed, both plots dumped as PNG (and every screen as text).
+scripted=("$build/filtresp-script" --keys "1 Down 1 Tab 1 F10 Enter Enter" --dump-dir dumps)
+
+: > ours.us; : > scipy.us; : > gnuplot.us; : > memory.us; : > alone.us; : > nothing.us; : > scripted.us
 for i in $(seq "$runs"); do
     once_us "${ours[@]}" >> ours.us
+    once_us "${scripted[@]}" >> scripted.us
     once_us "${in_memory[@]}" >> memory.us
     once_us "$build/bench/frontend_only" --keys "" --dump-dir d >> alone.us
     once_us ./nothing >> nothing.us
@@ -60,8 +64,11 @@ gnuplot_us=$(median < gnuplot.us)
 echo "batch run, every file it writes by default ($(ls out | wc -l) files): ${ours_us} us"
 echo "scipy freqz + matplotlib, two PNGs:                      ${scipy_us} us"
 echo "gnuplot given the points, two PNGs:                      ${gnuplot_us} us"
+scripted_us=$(median < scripted.us)
+echo "scripted run, two plot PNGs (--keys, --dump-dir):         ${scripted_us} us"
 echo "the batch run into a folder in memory (no disk flushes):  $(median < memory.us) us"
 echo "the script front end starting and ending alone:           $(median < alone.us) us"
 echo "a C program that does nothing:                            $(median < nothing.us) us"
-awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" \
-    'BEGIN { printf "ratio scipy / ours: %.0f (goal 200)\nratio gnuplot / ours: %.1f (goal 5)\n", s / p, g / p }'
+awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" -v t="$scripted_us" 'BEGIN {
+    printf "ratio scipy / batch: %.0f (goal 200)\nratio gnuplot / batch: %.1f (goal 5)\n", s / p, g / p
+    printf "ratio scipy / scripted run: %.0f (goal 200)\n", s / t }'
