@@ -241,4 +241,10 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisF
     return written;
 }
 
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
+                               const AnalysisRequest& request,
+                               const std::optional<std::filesystem::path>& gnuplot) {
+    return write_analysis(dir, analysis_files(filter, request), request, gnuplot);
+}
+
 }  // namespace frontends::script

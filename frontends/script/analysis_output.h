@@ -72,6 +72,11 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisF
                                const AnalysisRequest& request,
                                const std::optional<std::filesystem::path>& gnuplot);
 
+// The same, the files made first.
+AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
+                               const AnalysisRequest& request,
+                               const std::optional<std::filesystem::path>& gnuplot);
+
 // An output whole or not at all: a file that could not be written takes an earlier
 // run's file of its name with it, which would otherwise pass for this run's. Empty, or
 // the reason.
