@@ -222,8 +222,8 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisF
     // Each whole, never through a link planted at its name; the first failure in the
     // files' order is the one reported, whichever finished first.
     std::vector<std::future<std::string>> puts;
-    for (const auto& [name, bytes] : made.files)
-        puts.push_back(soon([&dir, &name, &bytes] { return put_output(dir, name, bytes); }));
+    for (const auto& file : made.files)
+        puts.push_back(soon([&dir, &file] { return put_output(dir, file.first, file.second); }));
     for (auto& put : puts) {
         std::string reason = put.get();
         if (written.failure.empty()) written.failure = std::move(reason);

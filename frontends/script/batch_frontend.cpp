@@ -248,7 +248,10 @@ int BatchFrontend::finish(int status) noexcept {
                 {"printout-magnitude.pcl", all.substr(0, split)},
                 {"printout-phase.pcl", all.substr(split)},
             };
-            for (const auto& [name, bytes] : outputs) {
+            // Named copies, not structured bindings: clang 14 (the fuzzers') cannot capture those.
+            for (const auto& output : outputs) {
+                const auto& name = output.first;
+                const auto& bytes = output.second;
                 const bool magnitude = bytes.data() == all.data();
                 pending_.push_back(soon([this, name, bytes] { return put_output(out_dir_, name, bytes); }));
                 pending_.push_back(soon([this, name, bytes, magnitude] {
