@@ -1,10 +1,11 @@
 #include "frontends/script/batch_output.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "analysis/analysis.h"
+#include "analysis/number_text.h"
+#include "host/fd_io.h"
 #include "platform/runtime.h"
 #include "program/plot/plot.h"
 #include "program/response/response.h"
@@ -12,21 +13,10 @@
 namespace frontends::script {
 namespace {
 
-void append(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "nan";  // never "-nan": the sign of a NaN means nothing here
-        return;
-    }
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void append(std::string& out, int value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
+// The shortest text that reads back as the same double, "nan" never "-nan", as the
+// analysis files write numbers.
+void append(std::string& out, double value) { out += analysis::exact_text(value); }
+void append(std::string& out, int value) { host::append_number(out, value); }
 
 }  // namespace
 
