@@ -1,7 +1,10 @@
 // The program's number reading and writing against the C library in the C locale:
 // pc::atof against strtod on the part of the text it reads, pc::gcvt against "%.*g", and
 // the printf engine against snprintf, one directive at a time with an argument of the
-// type it names.
+// type it names. For %#g the C library is not the oracle: glibc 2.36 drops the zeros the
+// '#' keeps where rounding carries into a new exponent (%#.3g of 999.5 is "1.e+03", the
+// C standard's is "1.00e+03"), so that case is checked against %e and %f by the standard's
+// own rule.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cerrno>
@@ -81,6 +84,7 @@ void check_directive(FuzzedDataProvider& input) {
     const bool integer = std::strchr("diuoxX", conversion) != nullptr;
     const bool floating = std::strchr("fFeEgG", conversion) != nullptr;
     std::string format = "<%";
+    std::string flags;
     for (const char flag : {'-', '+', ' ', '0', '#'}) {
         if (!input.ConsumeBool()) continue;
         if (flag == '#' && !(floating || conversion == 'o' || conversion == 'x' || conversion == 'X'))
@@ -88,14 +92,16 @@ void check_directive(FuzzedDataProvider& input) {
         if (flag == '0' && !(integer || floating)) continue;
         if ((flag == '+' || flag == ' ') && !(floating || conversion == 'd' || conversion == 'i')) continue;
         format += flag;
+        flags += flag;
     }
     if (conversion == '%') format = "<%";
     const bool star_width = conversion != '%' && input.ConsumeBool() && input.ConsumeBool();
     const int width = input.ConsumeIntegralInRange(-60, 60);
+    bool literal_width = false;
     if (conversion != '%') {
         if (star_width)
             format += '*';
-        else if (input.ConsumeBool())
+        else if ((literal_width = input.ConsumeBool()))
             format += std::to_string(std::abs(width));
     }
     const bool has_precision = conversion != '%' && conversion != 'c' && input.ConsumeBool();
@@ -179,6 +185,23 @@ void check_directive(FuzzedDataProvider& input) {
             BOTH(static_cast<long double>(number));
         else
             BOTH(number);
+        const bool alternate_g = (conversion == 'g' || conversion == 'G') && flags.find('#') != std::string::npos;
+        if (alternate_g && std::isfinite(number)) {
+            int digits = !has_precision ? 6 : star_precision ? (precision < 0 ? 6 : precision) : std::abs(precision);
+            if (digits == 0) digits = 1;
+            char scientific[128];
+            std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, number);
+            const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+            const bool fixed = exponent >= -4 && exponent < digits;
+            const bool upper = conversion == 'G';
+            std::string rule = "<%" + flags;
+            if (star_width && width < 0) rule += '-';
+            if (literal_width || (star_width && width != 0)) rule += std::to_string(std::abs(width));
+            rule += "." + std::to_string(fixed ? digits - 1 - exponent : digits - 1);
+            rule += fixed ? (upper ? 'F' : 'f') : (upper ? 'E' : 'e');
+            rule += '>';
+            expected_length = std::snprintf(expected, sizeof expected, rule.c_str(), number);
+        }
     }
 #undef BOTH
     expect_same(ours, format.c_str(), expected, expected_length);
