@@ -1,12 +1,8 @@
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/signalfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,11 +16,10 @@
 
 #include "frontends/common/build_info.h"
 #include "frontends/printout/page_view.h"
-#include "frontends/printout/pager.h"
 #include "frontends/printout/viewer.h"
 #include "frontends/tty/image_kind.h"
-#include "frontends/tty/key_decoder.h"
-#include "frontends/tty/tty_io.h"
+#include "frontends/tty/pager.h"
+#include "frontends/tty/terminal_picture.h"
 #include "host/escaped.h"
 #include "host/fd_io.h"
 #include "host/whole_file.h"
@@ -118,103 +113,9 @@ std::string cut(std::string_view text) {
     return std::string(text.substr(0, longest)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
-// The terminal's answer to the device-attributes question, awaited half a second, the
-// terminal in raw mode meanwhile so the answer is neither echoed nor left for the shell.
-// The signals that would end or stop the viewer (Ctrl-C, Ctrl-Z, a kill) wait meanwhile:
-// one ends the wait at once, the modes are put back, and then it takes its course, so
-// the shell never gets a terminal without echo and line editing.
-std::optional<std::string> ask_device_attributes() {
-    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) return std::nullopt;
-    termios saved{};
-    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
-    sigset_t ending{};
-    sigemptyset(&ending);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&ending, number);
-    sigset_t previous{};
-    ::sigprocmask(SIG_BLOCK, &ending, &previous);
-    const int arrived = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    host::write_all(STDOUT_FILENO, "\x1b[c");
-    frontends::tty::KeyDecoder decoder;
-    const std::int64_t deadline = host::now_ms() + 500;
-    while (!decoder.device_attributes()) {
-        const std::int64_t left = deadline - host::now_ms();
-        // The signal is only looked at, never taken: it stays pending for its default.
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {arrived, POLLIN, 0}};
-        if (left <= 0 || ::poll(fds, arrived >= 0 ? 2 : 1, static_cast<int>(left)) <= 0) break;
-        if ((fds[1].revents & POLLIN) != 0) break;
-        char chunk[256];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) break;
-        decoder.feed(std::string_view(chunk, static_cast<std::size_t>(got)), 0);
-    }
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    if (arrived >= 0) ::close(arrived);
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return decoder.device_attributes();
-}
-
-Terminal terminal_of(const vpc::Environment& environment, frontends::tty::ImageSetting setting) {
-    Terminal terminal;
-    std::optional<std::string> attributes;
-    if (setting == frontends::tty::ImageSetting::automatic) attributes = ask_device_attributes();
-    terminal.kind = frontends::tty::choose_image_kind(environment, setting, attributes);
-    terminal.symbols = frontends::tty::symbol_set_for(environment);
-    const frontends::tty::WindowSize size = frontends::tty::window_size_of(STDOUT_FILENO);
-    if (size.columns > 0 && size.rows > 0) {
-        terminal.columns = size.columns;
-        terminal.rows = size.rows;
-        if (size.text_area.width_px > 0 && size.text_area.height_px > 0)
-            terminal.cell_px = {size.text_area.width_px / size.columns, size.text_area.height_px / size.rows};
-    }
-    return terminal;
-}
-
 // A person at a terminal gets a page at a time; output into a file or a pipe, or input
 // from standard input (no keys to read), gets every page one below the other.
-bool paging(const std::string& input) {
-    return input != "-" && ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
-}
-
-// Each page on a cleared screen with its line below it, a key between pages. Returns 0
-// at the end or after q, the signal that ended it (the terminal's modes restored), or -1
-// when standard output cannot be written.
-int show_paged(const printing::Rendered& rendered, const Terminal& terminal) {
-    const std::size_t pages = rendered.pages.size();
-    for (std::size_t i = 0; i < pages; ++i) {
-        const int dpi = rendered.pages[i].bitmap.dpi;
-        // kitty keeps images through a cleared screen unless told to drop them.
-        std::string out = terminal.kind == frontends::tty::ImageKind::kitty ? "\x1b_Ga=d\x1b\\" : "";
-        out += "\x1b[H\x1b[2J" + page_bytes(rendered.pages[i].bitmap, terminal, static_cast<int>(i) + 1);
-        const bool last = i + 1 == pages;
-        out += page_line(i + 1, pages, dpi, terminal.kind, last);
-        if (last) out += "\n";
-        if (!host::write_all(STDOUT_FILENO, out)) return -1;
-        if (last) break;
-        KeyWait::Result answer;
-        {
-            KeyWait keys(STDIN_FILENO);
-            answer = keys.wait();
-        }
-        if (answer.key == PageKey::next) continue;
-        const std::string end = "\r\x1b[K" + page_line(i + 1, pages, dpi, terminal.kind, true) + "\n";
-        if (!host::write_all(STDOUT_FILENO, end)) return -1;
-        return answer.signal;
-    }
-    return 0;
-}
-
-// Ends the viewer by the signal that ended its wait, as an interrupted program ends.
-int end_by(int signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return 128 + signal;
-}
+bool paging(const std::string& input) { return input != "-" && frontends::tty::at_a_terminal(); }
 
 }  // namespace
 
@@ -300,13 +201,18 @@ int run_viewer(int argc, char** argv, char** envp) {
                 return unreadable(written.reason);
         }
     } else if (paging(line.input)) {
-        const Terminal terminal = terminal_of(environment, *image.setting);
-        if (const int ending = show_paged(rendered, terminal); ending < 0)
-            return unreadable("cannot write to standard output");
-        else if (ending > 0)
-            return end_by(ending);
+        const Terminal terminal = frontends::tty::terminal_of(environment, *image.setting);
+        const auto& pages = rendered.pages;
+        const int ending = frontends::tty::show_paged(
+            terminal.kind, pages.size(),
+            [&](std::size_t i) { return page_bytes(pages[i].bitmap, terminal, static_cast<int>(i) + 1); },
+            [&](std::size_t i, bool last) {
+                return page_line(i + 1, pages.size(), pages[i].bitmap.dpi, terminal.kind, last);
+            });
+        if (ending < 0) return unreadable("cannot write to standard output");
+        if (ending > 0) return frontends::tty::end_by(ending);
     } else {
-        const Terminal terminal = terminal_of(environment, *image.setting);
+        const Terminal terminal = frontends::tty::terminal_of(environment, *image.setting);
         for (std::size_t i = 0; i < rendered.pages.size(); ++i) {
             const std::string title = "page " + std::to_string(i + 1) + " of " +
                                       std::to_string(rendered.pages.size()) + " (" +

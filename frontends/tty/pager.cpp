@@ -1,4 +1,4 @@
-#include "frontends/printout/pager.h"
+#include "frontends/tty/pager.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "frontends/tty/key_decoder.h"
 #include "host/clock.h"
+#include "host/fd_io.h"
 
-namespace frontends::printout {
+namespace frontends::tty {
 
 PageKey page_key(const vpc::KeyBytes& keys) {
     if (keys.empty()) return PageKey::none;
@@ -20,16 +22,6 @@ PageKey page_key(const vpc::KeyBytes& keys) {
     if (keys.front() == 'q' || keys.front() == 'Q' || keys.front() == 27) return PageKey::quit;
     if (keys.front() == 3) return PageKey::interrupt;
     return PageKey::next;
-}
-
-std::string page_line(std::size_t page, std::size_t pages, int dpi, frontends::tty::ImageKind kind,
-                      bool last) {
-    std::string line = "page " + std::to_string(page) + " of " + std::to_string(pages) + " (" +
-                       std::to_string(dpi) + " dpi)";
-    if (!last) return line + ": a key for the next, q or Escape ends";
-    if (kind == frontends::tty::ImageKind::symbols)
-        line += "; symbol art: --png DIR or --pdf FILE gives a sharp page";
-    return line;
 }
 
 namespace {
@@ -82,7 +74,7 @@ KeyWait::~KeyWait() {
 
 KeyWait::Result KeyWait::wait() {
     if (!ready_) return {};
-    frontends::tty::KeyDecoder decoder;
+    KeyDecoder decoder;
     std::int64_t last_ms = host::now_ms();
     for (;;) {
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
@@ -111,4 +103,34 @@ KeyWait::Result KeyWait::wait() {
     }
 }
 
-}  // namespace frontends::printout
+int show_paged(ImageKind kind, std::size_t pages, const std::function<std::string(std::size_t)>& picture,
+               const std::function<std::string(std::size_t, bool)>& line) {
+    for (std::size_t i = 0; i < pages; ++i) {
+        // kitty keeps images through a cleared screen unless told to drop them.
+        std::string out = kind == ImageKind::kitty ? "\x1b_Ga=d\x1b\\" : "";
+        out += "\x1b[H\x1b[2J" + picture(i);
+        const bool last = i + 1 == pages;
+        out += line(i, last);
+        if (last) out += "\n";
+        if (!host::write_all(STDOUT_FILENO, out)) return -1;
+        if (last) break;
+        KeyWait::Result answer;
+        {
+            KeyWait keys(STDIN_FILENO);
+            answer = keys.wait();
+        }
+        if (answer.key == PageKey::next) continue;
+        const std::string end = "\r\x1b[K" + line(i, true) + "\n";
+        if (!host::write_all(STDOUT_FILENO, end)) return -1;
+        return answer.signal;
+    }
+    return 0;
+}
+
+int end_by(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
+}
+
+}  // namespace frontends::tty
