@@ -185,9 +185,12 @@ void check_directive(FuzzedDataProvider& input) {
             BOTH(static_cast<long double>(number));
         else
             BOTH(number);
-        const bool alternate_g = (conversion == 'g' || conversion == 'G') && flags.find('#') != std::string::npos;
+        const bool alternate_g =
+            (conversion == 'g' || conversion == 'G') && flags.find('#') != std::string::npos;
         if (alternate_g && std::isfinite(number)) {
-            int digits = !has_precision ? 6 : star_precision ? (precision < 0 ? 6 : precision) : std::abs(precision);
+            int digits = !has_precision   ? 6
+                         : star_precision ? (precision < 0 ? 6 : precision)
+                                          : std::abs(precision);
             if (digits == 0) digits = 1;
             char scientific[128];
             std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, number);
