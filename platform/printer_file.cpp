@@ -1,14 +1,18 @@
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/bounded_wait.h"
 #include "host/clock.h"
 #include "platform/internal/whole_append.h"
 
@@ -42,12 +46,16 @@ std::string open_failure(const std::string& path, int error, bool follow_links) 
 
 // Another run appending to the same file (two programs sharing prn.pcl or the keep
 // file) holds the lock for its job; waiting for it is bounded like any other wait.
-bool lock_for_job(int fd, std::int64_t deadline_ms) {
+host::Waited lock_for_job(int fd, std::int64_t deadline_ms, const host::Interruption& interruption) {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return true;  // a file system without locks
-        if (now_ms() >= deadline_ms) return false;
-        ::poll(nullptr, 0, 10);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return host::Waited::ready;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return host::Waited::ready;  // a file system without locks
+        if (now_ms() >= deadline_ms) return host::Waited::timed_out;
+        // flock has no descriptor to poll: look again every 10 ms.
+        if (host::wait_for({}, std::min(deadline_ms, now_ms() + 10), interruption) ==
+            host::Waited::interrupted)
+            return host::Waited::interrupted;
     }
 }
 
@@ -62,10 +70,15 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     std::string_view rest = job;
     std::string failure;
+    const host::Interruption none;
+    const host::Interruption& interruption = options.interruption != nullptr ? *options.interruption : none;
     std::int64_t deadline = now_ms() + options.stall_timeout_ms;
-    if (regular && !lock_for_job(fd, deadline))
+    const host::Waited locked = regular ? lock_for_job(fd, deadline, interruption) : host::Waited::ready;
+    if (locked == host::Waited::timed_out)
         failure =
             "another program held " + path + " for " + std::to_string(options.stall_timeout_ms / 1000) + " s";
+    else if (locked == host::Waited::interrupted)
+        failure = interrupted_reason;
     // Where this job's bytes begin and end, as the writes found the file's end: a size
     // taken before them would miss what another program appended in between.
     off_t job_start = -1;
@@ -84,10 +97,13 @@ Delivery append_whole(const std::string& path, std::string_view job, const Appen
         }
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const std::int64_t left = deadline - now_ms();
             pollfd out{fd, POLLOUT, 0};
-            if (left > 0 && (::poll(&out, 1, static_cast<int>(left)) >= 0 || errno == EINTR)) continue;
-            failure = path + " took no byte for " + std::to_string(options.stall_timeout_ms / 1000) + " s";
+            const host::Waited waited = host::wait_for(std::span(&out, 1), deadline, interruption);
+            if (waited == host::Waited::ready) continue;
+            failure =
+                waited == host::Waited::interrupted
+                    ? std::string(interrupted_reason)
+                    : path + " took no byte for " + std::to_string(options.stall_timeout_ms / 1000) + " s";
             break;
         }
         failure = "cannot write " + path + ": " +
@@ -123,8 +139,10 @@ namespace {
 
 class FileDestination final : public vpc::PrinterDestination {
 public:
-    explicit FileDestination(const PrinterSetting& setting)
-        : path_(setting.target), options_{setting.named, setting.timeout_ms} {}
+    FileDestination(const PrinterSetting& setting, host::Interruption interruption)
+        : path_(setting.target),
+          interruption_(std::move(interruption)),
+          options_{setting.named, setting.timeout_ms, &interruption_} {}
 
     // Opened for each job: a file removed or a device replugged between jobs is found
     // again, and a destination that failed is tried afresh.
@@ -136,6 +154,7 @@ public:
 
 private:
     std::string path_;
+    host::Interruption interruption_;
     internal::AppendOptions options_;
     std::uint64_t writes_ = 0;
 };
@@ -154,8 +173,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PrinterDestination> file_destination(const PrinterSetting& setting) {
-    return std::make_unique<FileDestination>(setting);
+std::unique_ptr<PrinterDestination> file_destination(const PrinterSetting& setting,
+                                                     host::Interruption interruption) {
+    return std::make_unique<FileDestination>(setting, std::move(interruption));
 }
 
 std::unique_ptr<PrinterDestination> platform_destination(const PrinterSetting& setting) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/bounded_wait.h"
 #include "platform/settings.h"
 
 namespace vpc {
@@ -30,8 +31,14 @@ public:
     virtual std::uint64_t system_writes() const noexcept { return 0; }
 };
 
+// The reason a job gives up on the person's wish to stop, whatever its destination.
+inline constexpr const char* interrupted_reason = "the program was ended before the printer had the job";
+
 // A path: appended to the file or device (the default, prn.pcl in the current folder).
-std::unique_ptr<PrinterDestination> file_destination(const PrinterSetting& setting);
+// Its waits (a FIFO or device that takes no byte, another program holding the file's
+// lock) give way to the interruption.
+std::unique_ptr<PrinterDestination> file_destination(const PrinterSetting& setting,
+                                                     host::Interruption interruption = {});
 // What the platform alone can do with a setting: a file for a path; for the kinds that
 // need the destinations library, a destination that keeps every job and says why.
 std::unique_ptr<PrinterDestination> platform_destination(const PrinterSetting& setting);

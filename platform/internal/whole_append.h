@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/bounded_wait.h"
 #include "platform/printer_jobs.h"
 
 namespace vpc::internal {
@@ -11,6 +12,7 @@ namespace vpc::internal {
 struct AppendOptions {
     bool follow_links = true;  // false: a symbolic link in the path's last place is refused
     int stall_timeout_ms = 10000;
+    const host::Interruption* interruption = nullptr;  // none: only the timeout ends a wait
 };
 
 // A regular file that takes the job only in part is cut back to where the job began, so

@@ -2,25 +2,18 @@
 // The printer destination FILTRESP_PRINTER names, for a native front end to hand to the
 // machine. Each takes a job whole or not at all and never waits longer than the
 // setting's timeout for a byte to be taken.
-#include <functional>
 #include <memory>
-#include <vector>
 
+#include "host/bounded_wait.h"
 #include "platform/printer_jobs.h"
 #include "platform/settings.h"
 
 namespace printing {
 
-// How the person's wish to stop reaches a printout that waits on its printer: the
-// descriptors that become readable when it may have come (a signal's wake-up, a key),
-// and the question whether it did, which takes in what made them readable. Every wait
-// of a destination watches them and gives the job up at once, so that it is kept and
-// the program ends without waiting out the printer. None given: only the timeout ends
-// a wait.
-struct Interruption {
-    std::vector<int> fds;
-    std::function<bool()> requested;
-};
+// How the person's wish to stop reaches a printout that waits on its printer. Every wait
+// of a destination watches it and gives the job up at once, so that it is kept and the
+// program ends without waiting out the printer.
+using host::Interruption;
 
 std::unique_ptr<vpc::PrinterDestination> make_destination(const vpc::PrinterSetting& setting,
                                                           Interruption interruption = {});

@@ -336,6 +336,36 @@ TEST_F(Printer, AJobNeverLandsInTheMiddleOfAnotherProgramsJob) {
     EXPECT_EQ(read_file(printer_path()), "half of another run's jobnext");
 }
 
+// Both waits of the file destination, the lock and a FIFO full, give way at once to the
+// person's wish to stop (here a pipe already readable), long before their timeout.
+TEST_F(Printer, AWaitOnTheFileEndsAtOnceWhenThePersonWantsToStop) {
+    int wake[2];
+    ASSERT_EQ(::pipe2(wake, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    const host::Interruption stop{{wake[0]}, [] { return true; }};
+
+    const int other = ::open(printer_path().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const auto fifo = scratch_.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const std::string& path : {printer_path().string(), fifo.string()}) {
+        SCOPED_TRACE(path);
+        std::filesystem::remove(keep_path());
+        vpc::PrinterPort port(vpc::file_destination(path_setting(path, true, 60000), stop), keep_path());
+        const std::string job(1 << 20, 'j');
+        port.write(job);
+        port.flush();
+        EXPECT_NE(port.log().undelivered_line().find("the program was ended before the printer had the job"),
+                  std::string::npos)
+            << port.log().undelivered_line();
+        EXPECT_EQ(kept(), job);
+    }
+    for (const int fd : {wake[0], wake[1], other, reader}) ::close(fd);
+}
+
 TEST(PrintLog, OneLineSaysHowManyWhereWhyAndWhereKept) {
     const auto outcome = [](bool delivered, std::string reason,
                             std::string kept_in = "/w/prn-undelivered.pcl") {

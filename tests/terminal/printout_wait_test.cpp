@@ -1,7 +1,11 @@
 // A printout that waits on its printer, in a real terminal: Ctrl-C and the signals that
 // end the program end the wait at once, the job is kept and the one line names it; the
 // print command gets nothing of the terminal.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +47,8 @@ protected:
 };
 
 // Each printer here would hold the printout far longer than the test waits: a CUPS server
-// and a name server that never answer, a command that never reads; the timeout is 60 s.
+// and a name server that never answer, a command and a FIFO that never read; the
+// timeout is 60 s.
 TEST_F(PrintoutWait, CtrlCOrASignalEndsTheWaitAtOnceAndTheJobIsKept) {
     const test_support::SilentListener cups;
     const test_support::SilentResolver resolver;
@@ -53,11 +58,25 @@ TEST_F(PrintoutWait, CtrlCOrASignalEndsTheWaitAtOnceAndTheJobIsKept) {
         std::string where;
         std::function<bool(const TempFolder&)> waiting;  // the printout is under way
         int signal_number;                               // 0: Ctrl-C typed
+        std::string how_far = "";                        // a FIFO cannot take back what it took
     };
     const auto cups_asked = [&cups](const TempFolder&) { return cups.connections() > 0; };
     const auto name_asked = [&resolver](const TempFolder&) { return resolver.questions() > 0; };
     const auto command_started = [](const TempFolder& folder) {
         return std::filesystem::exists(folder.file("started"));
+    };
+    // The FIFO's reader is the test, which never reads: its 4 KiB are full long before
+    // the job's end.
+    int fifo_reader = -1;
+    const auto fifo_full = [&fifo_reader](const TempFolder& folder) {
+        if (fifo_reader < 0) {
+            const std::string path = folder.file("printer.fifo");
+            if (::mkfifo(path.c_str(), 0600) != 0) return false;
+            fifo_reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ::fcntl(fifo_reader, F_SETPIPE_SZ, 4096);
+        }
+        int waiting = 0;
+        return ::ioctl(fifo_reader, FIONREAD, &waiting) == 0 && waiting > 0;
     };
     const Case cases[] = {
         {"a CUPS server that never answers, Ctrl-C", "cups:office", "CUPS queue office", cups_asked, 0},
@@ -67,6 +86,8 @@ TEST_F(PrintoutWait, CtrlCOrASignalEndsTheWaitAtOnceAndTheJobIsKept) {
          "socket://printer.filtresp.test:9100", name_asked, 0},
         {"a command that never reads, SIGHUP", "|touch started; exec sleep 600",
          "|touch started; exec sleep 600", command_started, SIGHUP},
+        {"a FIFO that is never read, Ctrl-C", "printer.fifo", "printer.fifo", fifo_full, 0,
+         " after 4096 of "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +99,7 @@ TEST_F(PrintoutWait, CtrlCOrASignalEndsTheWaitAtOnceAndTheJobIsKept) {
                     {{"FILTRESP_PRINTER", c.printer},
                      {"CUPS_SERVER", cups.address()},
                      {"FILTRESP_PRINTER_TIMEOUT", "60"}});
+        c.waiting(run.folder());  // the FIFO made before the printout opens it
         print_the_plot(run);
         ASSERT_TRUE(wait_until([&] { return c.waiting(run.folder()); })) << "the printout never started";
         if (c.signal_number == 0) {
@@ -98,12 +120,13 @@ TEST_F(PrintoutWait, CtrlCOrASignalEndsTheWaitAtOnceAndTheJobIsKept) {
                     kept.ends_with("\x1b"
                                    "E"));
         const std::string line = "filtresp: 1 printout did not reach " + c.where +
-                                 " (the program was ended before the printer had the job); kept in ";
+                                 " (the program was ended before the printer had the job" + c.how_far;
         EXPECT_TRUE(run.wait_for([&](const PaneScreen& s) { return shows(s, line); }))
             << "no line on the restored terminal:\n"
             << run.capture().row_text(1) << "\n"
             << run.capture().row_text(2);
     }
+    if (fifo_reader >= 0) ::close(fifo_reader);
 }
 
 // The terminal the program draws on is its own: a print command that could write on it

@@ -1,9 +1,10 @@
-#include "printing/destinations/deadline.h"
+#include "host/bounded_wait.h"
 
 #include <cerrno>
-#include <vector>
 
-namespace printing {
+#include "host/clock.h"
+
+namespace host {
 
 Waited wait_for(std::span<pollfd> fds, std::int64_t deadline_ms, const Interruption& interruption) noexcept {
     const bool watched = interruption.requested && !interruption.fds.empty();
@@ -29,4 +30,4 @@ Waited wait_for(std::span<pollfd> fds, std::int64_t deadline_ms, const Interrupt
     }
 }
 
-}  // namespace printing
+}  // namespace host
