@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "frontends/common/field_spelling.h"
+#include "host/escaped.h"
 #include "host/float_chars.h"
 
 namespace frontends::common {
@@ -47,13 +48,9 @@ std::string line_label(std::string_view name, int line_number) {
     return std::string(name) + " line " + number_text(line_number) + ": ";
 }
 
-// What a person sees in an error line: printable ASCII as it is, anything else as '?'.
-std::string shown(std::string_view text) {
-    std::string out;
-    for (const char c : text.substr(0, 40)) out += c >= 32 && c < 127 ? c : '?';
-    if (text.size() > 40) out += "...";
-    return out;
-}
+// What a person sees of a word in an error line: the first 40 bytes, a byte beyond
+// printable ASCII as \xNN, so that a Unicode minus sign shows which bytes it is.
+std::string shown(std::string_view text) { return host::escaped(text, 40); }
 
 std::string lower(std::string_view text) {
     std::string out(text);

@@ -233,11 +233,11 @@ TEST(CoefficientFile, BadFilesAreOneLineNamingTheFault) {
         {"a sign alone", "-\n1\n", "f.txt line 1: '-' is not a number"},
         {"two signs", "--1\n1\n", "f.txt line 1: '--1' is not a number"},
         {"a decimal comma is two numbers, a word is none", "1\n0,5 x\n", "f.txt line 2: 'x' is not a number"},
-        // Beyond ASCII the line shows '?' for each byte, never the raw bytes.
+        // Beyond ASCII the line shows each byte as \xNN, never the raw bytes.
         {"a UTF-8 minus sign",
          "\xe2\x88\x92"
          "1\n1\n",
-         "f.txt line 1: '???1' is not a number"},
+         "f.txt line 1: '\\xe2\\x88\\x921' is not a number"},
         // The cases' texts end at a byte 0: UTF-16's first bytes are enough.
         {"UTF-16, as a Windows redirect writes",
          "\xff\xfe"
@@ -247,7 +247,7 @@ TEST(CoefficientFile, BadFilesAreOneLineNamingTheFault) {
         {"a BOM inside a line",
          "1 \xef\xbb\xbf"
          "1\n1\n",
-         "f.txt line 1: '???1' is not a number"},
+         "f.txt line 1: '\\xef\\xbb\\xbf1' is not a number"},
         {"a bracket never closed", "[1 2\n\n1\n", "f.txt line 1: '[' without ']'"},
         {"a closing bracket alone", "1 2]\n", "f.txt line 1: ']' without '['"},
         {"an unknown name", "c = [1]\n", "f.txt line 1: 'c =': only b, a, num or den are named"},
