@@ -1,8 +1,9 @@
 // The web page in headless chromium, beside an empty page with the same canvas served
 // the same way (bench/baseline/web_empty.html): page load to the first picture on the
-// canvas (the form), a key to the changed canvas (the page's own timing marks), main
-// thread CPU while idle on the form, the size of the page's files, and F10 to the
-// analysis panel's charts drawn beside F10 to the plot on the canvas.
+// canvas (the form) and the bytes it took on the wire from the page server (make serve's,
+// which sends the build's compressed files), a key to the changed canvas (the page's own
+// timing marks), main thread CPU while idle on the form, the size of the page's files,
+// and F10 to the analysis panel's charts drawn beside F10 to the plot on the canvas.
 //   node bench/web_page.mjs BUILD-WEB NATIVE-BUILD
 import {spawnSync} from "node:child_process";
 import fs from "node:fs";
@@ -18,9 +19,13 @@ const loads = Number(process.env.LOADS || 10);
 const keys = Number(process.env.KEYS || 20);
 const idleSeconds = Number(process.env.SECONDS_IDLE || 10);
 
+const pageFiles = fs.readFileSync(path.join(webDir, "page-files.txt"), "utf8").split("\n").filter((name) => name);
 const site = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-bench-"));
-for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "filtresp.wasm"])
-  fs.copyFileSync(path.join(webDir, name), path.join(site, name));
+// The compressed files after their own: the server passes over one older than its file.
+for (const suffix of ["", ".br", ".gz"])
+  for (const name of pageFiles)
+    if (fs.existsSync(path.join(webDir, name + suffix)))
+      fs.copyFileSync(path.join(webDir, name + suffix), path.join(site, name + suffix));
 fs.copyFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), "baseline/web_empty.html"),
   path.join(site, "empty.html"));
 // The server serves the files its list names, the baseline's among them.
@@ -31,17 +36,34 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const marks = (page, name) => page.evaluate(`performance.getEntriesByName("${name}").map((m) => m.startTime)`);
 
+// The bytes a page's requests took on the wire (their headers and bodies as sent, the
+// compressed bodies where the server compressed them) until now, and the files by name.
+function wire(page) {
+  const finished = [];
+  const names = new Map();
+  page.on("Network.requestWillBeSent", (p) => names.set(p.requestId, path.basename(new URL(p.request.url).pathname) || "index.html"));
+  page.on("Network.loadingFinished", (p) => finished.push({name: names.get(p.requestId), bytes: p.encodedDataLength}));
+  return {taken: () => finished.splice(0)};
+}
+
 async function loadToFirstPicture(browser, url) {
   const times = [];
+  let requests = [];
   for (let i = 0; i < loads; ++i) {
     const page = await browser.newPage();
+    const network = wire(page);
+    await page.send("Network.enable");
+    await page.send("Network.setCacheDisabled", {cacheDisabled: true});
     await page.send("Page.navigate", {url});
     const [first] = await page.waitFor(`(() => { const m = performance.getEntriesByName("filtresp-draw");
         return m.length ? [m[0].startTime] : null; })()`, "the first picture");
     times.push(first);
+    // The last events may still be on their way from the browser.
+    await sleep(100);
+    requests = network.taken();
     await browser.send("Target.closeTarget", {targetId: page.targetId});
   }
-  return median(times);
+  return {ms: median(times), requests, bytes: requests.reduce((sum, r) => sum + r.bytes, 0)};
 }
 
 async function keyToChangedCanvas(page) {
@@ -114,14 +136,22 @@ function sizes() {
   const rows = [];
   let raw = 0;
   let gzip = 0;
-  for (const name of ["index.html", "page.js", "page.css", "filtresp.js", "filtresp.wasm"]) {
+  let brotli = 0;
+  const brotliSize = (name) => {
+    const file = path.join(webDir, `${name}.br`);
+    return fs.existsSync(file) ? fs.statSync(file).size : NaN;
+  };
+  for (const name of pageFiles) {
     const data = fs.readFileSync(path.join(webDir, name));
     const packed = zlib.gzipSync(data, {level: 9}).length;
     raw += data.length;
     gzip += packed;
-    rows.push(`  ${name.padEnd(16)} ${String(data.length).padStart(8)} bytes, gzip ${String(packed).padStart(7)}`);
+    brotli += brotliSize(name);
+    rows.push(`  ${name.padEnd(22)} ${String(data.length).padStart(8)} bytes, gzip ${String(packed).padStart(7)}, brotli ${
+      String(brotliSize(name)).padStart(7)}`);
   }
-  rows.push(`  ${"the page".padEnd(16)} ${String(raw).padStart(8)} bytes, gzip ${String(gzip).padStart(7)}`);
+  rows.push(`  ${"the page's files".padEnd(22)} ${String(raw).padStart(8)} bytes, gzip ${String(gzip).padStart(7)}, brotli ${
+    String(brotli).padStart(7)}`);
   for (const name of ["filtresp-window", "filtresp"]) {
     const file = path.join(nativeDir, name);
     if (!fs.existsSync(file)) continue;
@@ -140,11 +170,14 @@ function sizes() {
 const server = await startServer(site);
 const browser = await Browser.launch();
 try {
-  console.log(`sizes (raw, gzip -9):\n${sizes()}`);
+  console.log(`sizes (raw, gzip -9, the build's brotli file):\n${sizes()}`);
   const pageLoad = await loadToFirstPicture(browser, server.url);
   const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html");
-  console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.toFixed(1)} ms, empty page ${
-    emptyLoad.toFixed(1)} ms, ratio ${(pageLoad / emptyLoad).toFixed(2)}`);
+  console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.ms.toFixed(1)} ms, empty page ${
+    emptyLoad.ms.toFixed(1)} ms, ratio ${(pageLoad.ms / emptyLoad.ms).toFixed(2)}`);
+  console.log(`bytes on the wire to the first picture (headers and bodies as the page server sent them): page ${
+    pageLoad.bytes} (${pageLoad.requests.map((r) => `${r.name} ${r.bytes}`).join(", ")}), empty page ${
+    emptyLoad.bytes}, ratio ${(pageLoad.bytes / emptyLoad.bytes).toFixed(1)}`);
   const f10 = await f10ToPlotAndCharts(browser, server.url);
   console.log(`F10 to the analysis panel's charts drawn, median of ${loads}: ${f10.charts.toFixed(1)} ms, F10 to the plot ` +
     `on the canvas ${f10.plot.toFixed(1)} ms, ratio ${(f10.charts / f10.plot).toFixed(2)}`);

@@ -5,7 +5,10 @@
 // Only the page's own files are served, those the build lists in FOLDER/page-files.txt:
 // the rest of a build folder (its CMakeCache.txt, whatever else lies there) is no one's
 // business. A listed name that is a link leading out of the folder is not served either;
-// files are streamed, so a large one costs no more memory than a small one.
+// files are streamed, so a large one costs no more memory than a small one. A client that
+// takes brotli or gzip gets FILE.br or FILE.gz instead, when the build made one beside
+// FILE and made it after FILE (a stale one is passed over): the module travels in a
+// fraction of its size.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -29,21 +32,55 @@ try {
   process.exit(1);
 }
 
-// The file for a request's path, opened, or null: a listed name whose real path lies in
-// the folder and is a regular file.
-async function openPageFile(name) {
-  if (!pageFiles.has(name)) return null;
+// A name's file in the folder, opened, or null: its real path lies in the folder and it
+// is a regular file.
+async function openRegular(name) {
   try {
     const real = await fs.promises.realpath(path.join(root, name));
     if (path.dirname(real) !== root) return null;
     const file = await fs.promises.open(real, fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW);
     const stat = await file.stat();
-    if (stat.isFile()) return {file, size: stat.size, type: types[path.extname(real)]};
+    if (stat.isFile()) return {file, stat, real};
     await file.close();
   } catch {
     // missing, unreadable, or swapped for a link meanwhile
   }
   return null;
+}
+
+// The encodings of the precompressed files, in the order they are preferred.
+const encodings = [{name: "br", suffix: ".br"}, {name: "gzip", suffix: ".gz"}];
+
+// Those of encodings a request's Accept-Encoding takes (q above 0, by name or by *).
+function encodingsTaken(header) {
+  const weights = new Map();
+  for (const part of (header || "").split(",")) {
+    const [token, ...parameters] = part.split(";").map((text) => text.trim().toLowerCase());
+    if (!token) continue;
+    const q = parameters.map((p) => p.match(/^q=([0-9.]+)$/)).find((m) => m);
+    weights.set(token, q ? Number(q[1]) : 1);
+  }
+  const weight = (name) => weights.get(name) ?? weights.get("*") ?? 0;
+  return encodings.filter(({name}) => weight(name) > 0);
+}
+
+// The file for a request's path, opened, or null: a listed name, as it is or in the
+// first encoding the client takes that lies beside it, no older than it.
+async function openPageFile(name, taken) {
+  if (!pageFiles.has(name)) return null;
+  const plain = await openRegular(name);
+  if (!plain) return null;
+  const type = types[path.extname(plain.real)];
+  for (const {name: encoding, suffix} of taken) {
+    const packed = await openRegular(name + suffix);
+    if (!packed) continue;
+    if (packed.stat.mtimeMs >= plain.stat.mtimeMs) {
+      await plain.file.close();
+      return {file: packed.file, size: packed.stat.size, type, encoding};
+    }
+    await packed.file.close();
+  }
+  return {file: plain.file, size: plain.stat.size, type, encoding: null};
 }
 
 const server = http.createServer(async (request, response) => {
@@ -59,16 +96,19 @@ const server = http.createServer(async (request, response) => {
     return;
   }
   if (name === "/") name = "/index.html";
-  const page = await openPageFile(name.slice(1));
+  const page = await openPageFile(name.slice(1), encodingsTaken(request.headers["accept-encoding"]));
   if (!page) {
     response.writeHead(404, {"Content-Type": "text/plain; charset=utf-8"}).end("not found\n");
     return;
   }
-  response.writeHead(200, {
+  const headers = {
     "Content-Type": page.type || "application/octet-stream",
     "Content-Length": page.size,
     "Cache-Control": "no-cache",
-  });
+    "Vary": "Accept-Encoding",
+  };
+  if (page.encoding) headers["Content-Encoding"] = page.encoding;
+  response.writeHead(200, headers);
   if (request.method === "HEAD" || page.size === 0) {
     await page.file.close();
     response.end();

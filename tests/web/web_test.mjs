@@ -12,6 +12,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {after, before, test} from "node:test";
+import zlib from "node:zlib";
 
 import {Browser, pressKey, sourceDir, startServer, typeKeys} from "./browser.mjs";
 import {buildDir, nativePrintoutPage, scriptRun} from "./reference.mjs";
@@ -638,6 +639,69 @@ test("the page server serves the page's own files only, by their real path, stre
     fs.rmSync(folder, {recursive: true, force: true});
   }
 });
+
+test("the page server sends the browser each file compressed, and the file's own bytes to a client that takes none",
+  async () => {
+    const listed = fs.readFileSync(path.join(webDir, "page-files.txt"), "utf8").split("\n").filter((name) => name);
+    const page = await browser.newPage();
+    const responses = new Map();
+    page.on("Network.responseReceived", (p) => responses.set(new URL(p.response.url).pathname, p));
+    await page.send("Network.enable");
+    await navigate(page, `${server.url}index.html`);
+    await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > 0`, "the form");
+    for (const name of listed) {
+      const seen = responses.get(`/${name}`);
+      assert.ok(seen, `the page loaded ${name}`);
+      assert.equal(seen.response.headers["Content-Encoding"] || seen.response.headers["content-encoding"], "br", name);
+      const {body, base64Encoded} = await page.send("Network.getResponseBody", {requestId: seen.requestId});
+      const bytes = Buffer.from(body, base64Encoded ? "base64" : "utf8");
+      assert.ok(bytes.equals(fs.readFileSync(path.join(webDir, name))), `${name} decompressed is the file`);
+    }
+    await browser.send("Target.closeTarget", {targetId: page.targetId});
+
+    const {hostname, port} = new URL(server.url);
+    const get = (target, accept) => new Promise((resolve, reject) => {
+      http.get({hostname, port, path: target, headers: accept === undefined ? {} : {"Accept-Encoding": accept}}, (response) => {
+        const chunks = [];
+        response.on("data", (chunk) => chunks.push(chunk));
+        response.on("end", () => resolve({encoding: response.headers["content-encoding"], body: Buffer.concat(chunks)}));
+      }).on("error", reject);
+    });
+    const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (bytes) => bytes};
+    const wasm = fs.readFileSync(path.join(webDir, "filtresp.wasm"));
+    const cases = [
+      // [Accept-Encoding (undefined: none sent), the encoding answered]
+      [undefined, undefined], ["identity", undefined], ["gzip", "gzip"], ["gzip, deflate, br", "br"],
+      ["br;q=0, gzip", "gzip"], ["*", "br"], ["br;q=0, gzip;q=0", undefined],
+    ];
+    for (const [accept, encoding] of cases) {
+      const answer = await get("/filtresp.wasm", accept);
+      assert.equal(answer.encoding, encoding, `Accept-Encoding: ${accept}`);
+      assert.ok(decode[answer.encoding](answer.body).equals(wasm), `Accept-Encoding: ${accept}: the module's bytes`);
+    }
+
+    // A compressed file older than its file (left from another build) is passed over.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-stale-"));
+    fs.writeFileSync(path.join(folder, "page-files.txt"), "index.html\n");
+    fs.writeFileSync(path.join(folder, "index.html.br"), zlib.brotliCompressSync("<p>an older page</p>"));
+    fs.utimesSync(path.join(folder, "index.html.br"), new Date(2000, 0, 1), new Date(2000, 0, 1));
+    fs.writeFileSync(path.join(folder, "index.html"), "<p>the page</p>");
+    const stale = await startServer(folder);
+    try {
+      const answer = await new Promise((resolve, reject) => {
+        const url = new URL(stale.url);
+        http.get({hostname: url.hostname, port: url.port, path: "/", headers: {"Accept-Encoding": "br"}}, (response) => {
+          const chunks = [];
+          response.on("data", (chunk) => chunks.push(chunk));
+          response.on("end", () => resolve([response.headers["content-encoding"], Buffer.concat(chunks).toString()]));
+        }).on("error", reject);
+      });
+      assert.deepEqual(answer, [undefined, "<p>the page</p>"]);
+    } finally {
+      stale.stop();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  });
 
 test("the browser keeps its own shortcuts; the program's keys are the page's", async () => {
   const page = await openPage();
