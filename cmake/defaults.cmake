@@ -15,6 +15,18 @@ function(filtresp_defaults target)
   endif()
 endfunction()
 
+# What a program started from the shell links. The C++ runtime goes into the executable:
+# loading libstdc++ and resolving its thousands of symbols is about a millisecond of
+# every start, as much as the rest of a short run's start-up together. Not in the
+# sanitizer and fuzzer builds, whose runtimes expect the shared one. The window program
+# keeps the shared runtime: its graphics drivers bring their own C++ libraries.
+function(filtresp_program target)
+  filtresp_defaults(${target})
+  if(NOT FILTRESP_SANITIZE AND NOT FILTRESP_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
 # A library made of every .cpp in the calling folder.
 function(filtresp_folder_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
