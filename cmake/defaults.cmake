@@ -15,15 +15,17 @@ function(filtresp_defaults target)
   endif()
 endfunction()
 
-# What a program started from the shell links. The C++ runtime goes into the executable:
-# loading libstdc++ and resolving its thousands of symbols is about a millisecond of
-# every start, as much as the rest of a short run's start-up together. Not in the
-# sanitizer and fuzzer builds, whose runtimes expect the shared one. The window program
-# keeps the shared runtime: its graphics drivers bring their own C++ libraries.
+# What a program started from the shell links. The C++ runtime and libpng go into the
+# executable: loading libstdc++ and resolving its thousands of symbols is about a
+# millisecond of every start, as much as the rest of a short run's start-up together,
+# and libpng with zlib a fifth of one more. Not in the sanitizer and fuzzer builds, whose
+# runtimes expect the shared ones. The window program keeps the shared runtime: its
+# graphics drivers bring C++ libraries of their own.
 function(filtresp_program target)
   filtresp_defaults(${target})
   if(NOT FILTRESP_SANITIZE AND NOT FILTRESP_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    set_target_properties(${target} PROPERTIES FILTRESP_STATIC_PNG ON)  # filtresp_png
   endif()
 endfunction()
 
