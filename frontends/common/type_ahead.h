@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontends/common/key_script.h"
@@ -20,6 +21,9 @@ public:
     // state_file: where the form's keys go once F10 is typed; none keeps nothing.
     TypeAheadFrontend(vpc::Frontend& inner, const std::vector<Key>& type_ahead,
                       std::optional<std::filesystem::path> state_file);
+    ~TypeAheadFrontend() override;
+    TypeAheadFrontend(const TypeAheadFrontend&) = delete;
+    TypeAheadFrontend& operator=(const TypeAheadFrontend&) = delete;
 
     void present(const vpc::Display& display) override;
     bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
@@ -45,6 +49,8 @@ public:
 
 private:
     void record(const vpc::KeyBytes& keys, std::size_t from);
+    void keep_form_keys();
+    void finish_keeping() noexcept;
 
     vpc::Frontend& inner_;
     std::vector<Key> pending_;
@@ -53,6 +59,7 @@ private:
     FormKeyRecorder recorder_;
     std::string lines_at_release_;
     std::function<void(const std::vector<Key>&)> form_kept_;
+    std::thread keeping_;  // the state file's write, synced to the disk, while the run goes on
 };
 
 }  // namespace frontends::common

@@ -9,6 +9,7 @@
 
 #include "frontends/common/key_script.h"
 #include "frontends/common/state_file.h"
+#include "frontends/common/type_ahead.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -178,6 +179,52 @@ TEST(StateFile, WritingWhereItCannotIsFalseAndNothingElse) {
     const TempDir dir;
     write(dir.path() / "file", "x");
     EXPECT_FALSE(frontends::common::write_state_file(dir.path() / "file" / "sub" / "form-keys", {{'1'}}));
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A front end with no keys of its own that looks at the state file the moment the run
+// ends: given the display back (release), or ending the process (input_ended).
+class LookingAtTheEnd final : public vpc::Frontend {
+public:
+    explicit LookingAtTheEnd(fs::path state) : state_(std::move(state)) {}
+    void present(const vpc::Display&) override {}
+    bool read_keys(vpc::KeyBytes&, int) override { return false; }
+    void tone(unsigned) override {}
+    void pause(unsigned) override {}
+    void release(const vpc::RunEnd&) noexcept override { seen = contents(state_); }
+    [[noreturn]] void input_ended(const vpc::RunEnd&) noexcept override {
+        _exit(contents(state_) == kept ? 0 : 1);
+    }
+    std::string seen;
+    static constexpr const char* kept = "filtresp form keys 1\n1 Tab 2\n";
+
+private:
+    fs::path state_;
+};
+
+// The keys typed up to F10, then the end at once: the keys were written beside the run,
+// and are on the disk whole before it ends either way.
+void type_and_end(const fs::path& path, LookingAtTheEnd& inner, bool ending) {
+    frontends::common::TypeAheadFrontend typed(inner, {{'1'}, {9}, {'2'}, {0, 68}}, path);
+    vpc::KeyBytes keys;
+    while (typed.read_keys(keys, 0)) {
+    }
+    if (ending) typed.input_ended({});
+    typed.release({});
+}
+
+TEST(StateFile, KeptBeforeTheRunEnds) {
+    const TempDir dir;
+    const fs::path path = dir.path() / "state" / "form-keys";
+    LookingAtTheEnd inner(path);
+    type_and_end(path, inner, false);
+    EXPECT_EQ(inner.seen, LookingAtTheEnd::kept);
+    fs::remove(path);
+    EXPECT_EXIT(type_and_end(path, inner, true), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FormKeyRecorder, KeepsTheKeysBeforeTheLastF10BeforeThePlots) {
