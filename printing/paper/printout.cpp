@@ -384,13 +384,19 @@ private:
     }
 
     bool eject(std::size_t offset) {
-        if (out_->pages.size() >= limits_.max_pages) {
-            out_->error =
-                "more than " + std::to_string(limits_.max_pages) + " pages at byte " + std::to_string(offset);
+        Bitmap ejected = page_ ? std::move(*page_) : blank(resolution_);
+        const bool too_many = out_->pages.size() >= limits_.max_pages;
+        if (too_many || page_bytes_ + ejected.dots.size() > limits_.max_page_bytes) {
+            out_->error = too_many
+                              ? "more than " + std::to_string(limits_.max_pages) + " pages"
+                              : "more than " + std::to_string(limits_.max_page_bytes >> 20) + " MiB of pages";
+            out_->error += " at byte " + std::to_string(offset);
             out_->error_offset = offset;
+            page_.reset();
             return false;
         }
-        out_->pages.push_back(Page{page_ ? std::move(*page_) : blank(resolution_), offset});
+        page_bytes_ += ejected.dots.size();
+        out_->pages.push_back(Page{std::move(ejected), offset});
         page_.reset();
         marked_ = false;
         return true;
@@ -414,6 +420,7 @@ private:
     Limits limits_;
     Rendered* out_;
     std::optional<Bitmap> page_;
+    std::size_t page_bytes_ = 0;  // of the pages ejected
     bool marked_ = false;
     bool after_uel_ = false;
 

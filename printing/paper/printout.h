@@ -54,10 +54,12 @@ struct Note {
 };
 
 struct Limits {
-    // A stream of form feeds is a stream of pages; past this many it is refused rather
-    // than held. 1000 pages at 100 dpi are about 900 MB.
+    // A stream of form feeds is a stream of pages; past this many, or past this many
+    // bytes of pages held, it is refused rather than held. A page is 117 KB at 100 dpi
+    // and 4.2 MB at 600: the count alone would let 200 pages at 600 dpi take 840 MB.
     std::size_t max_pages = 200;
     std::size_t max_notes = 100;  // further notes are counted, not kept
+    std::size_t max_page_bytes = std::size_t{256} << 20;
 };
 
 struct Rendered {

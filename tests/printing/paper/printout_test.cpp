@@ -291,6 +291,11 @@ TEST(Printout, AStreamOfFormFeedsIsRefusedPastThePageLimitAndNotesAreCounted) {
     EXPECT_EQ(pages.pages.size(), 10u);
     EXPECT_EQ(pages.error, "more than 10 pages at byte 10");
 
+    // At 600 dpi a page is 4.2 MB: the bytes held end it long before the count does.
+    const printing::Rendered sharp = printing::render("\x1b*t600R" + std::string(200, '\f'));
+    EXPECT_EQ(sharp.pages.size(), 63u);
+    EXPECT_EQ(sharp.error, "more than 256 MiB of pages at byte 70");
+
     const printing::Rendered notes = printing::render(std::string(1000, '\x01'), {10, 5});
     EXPECT_TRUE(notes.ok());
     EXPECT_EQ(notes.notes.size(), 5u);
