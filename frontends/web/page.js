@@ -131,11 +131,30 @@ if (window.matchMedia) {
   watch();
 }
 
+// The modules only some visits need, each loaded at its first use and then kept: one
+// instance serves every run of the page. A load that failed is tried again next time.
+const partModules = new Map();
+function partModule(script, factory) {
+  if (!partModules.has(script)) {
+    const loaded = new Promise((resolve, reject) => {
+      const element = document.createElement("script");
+      element.src = script;
+      element.onload = resolve;
+      element.onerror = () => reject(new Error(`${script} could not be loaded`));
+      document.head.append(element);
+    }).then(() => window[factory]());
+    loaded.catch(() => partModules.delete(script));
+    partModules.set(script, loaded);
+  }
+  return partModules.get(script);
+}
+
 // The analysis panel below the screen: the report of the filter the last F10 plotted,
 // in a frame of its own (the same page a batch run writes), and the report to save.
 const analysisSection = document.getElementById("analysis");
 const analysisFrame = document.getElementById("analysis-frame");
 const analysisSave = document.getElementById("analysis-save");
+const analysisProblem = document.getElementById("analysis-problem");
 
 function showAnalysis(html) {
   if (analysisSave.href) URL.revokeObjectURL(analysisSave.href);
@@ -146,12 +165,46 @@ function showAnalysis(html) {
     analysisFrame.style.height = `${analysisFrame.contentDocument.documentElement.scrollHeight + 20}px`;
   };
   analysisFrame.srcdoc = html;
+  analysisProblem.hidden = true;
   analysisSection.hidden = false;
 }
 
-let printoutCount = 0;
-let lastPrintout = null;
+// report.html of the filter, made by the analysis module from the coefficients as the
+// program read them back, copied into its memory as doubles.
+function reportOf(module, numerator, denominator) {
+  let html = "";
+  module.made = (text) => (html = text);
+  const pointer = module._malloc((numerator.length + denominator.length) * 8);
+  module.HEAPF64.set(numerator, pointer / 8);
+  module.HEAPF64.set(denominator, pointer / 8 + numerator.length);
+  try {
+    module._filtresp_analysis_html(pointer, numerator.length, pointer + numerator.length * 8, denominator.length);
+  } finally {
+    module._free(pointer);
+  }
+  return html;
+}
 
+// Long enough for the browser to paint the plot (a frame is 17 ms at 60 Hz) before the
+// analysis takes the thread; the module loads meanwhile. The panels keep the F10s' order.
+const analysisAfterPaintMs = 40;
+let analyses = Promise.resolve();
+function analyse(numerator, denominator) {
+  const painted = new Promise((resolve) => setTimeout(resolve, analysisAfterPaintMs));
+  const module = partModule("filtresp-analysis.js", "createFiltrespAnalysis");
+  analyses = analyses.then(() => Promise.all([module, painted]))
+    .then(([loaded]) => showAnalysis(reportOf(loaded, numerator, denominator)))
+    .catch((error) => {
+      analysisProblem.textContent = `The analysis could not be made (${error && error.message ? error.message : error}).`;
+      analysisProblem.hidden = false;
+      analysisSection.hidden = false;
+    });
+}
+
+let printoutCount = 0;
+
+// The job offered as a file at once, as a printer would start at once; its item in the
+// list of printouts.
 function offerPrintout(bytes) {
   printoutCount += 1;
   const name = `filtresp-printout-${printoutCount}.pcl`;
@@ -164,18 +217,37 @@ function offerPrintout(bytes) {
   item.append(link, ` (${bytes.length} bytes of PCL for a LaserJet-class printer)`);
   jobList.append(item);
   printoutSection.hidden = false;
-  lastPrintout = item;
-  // Offered at once, as a printer would start at once.
   const save = document.createElement("a");
   save.href = url;
   save.download = name;
   save.click();
+  return item;
+}
+
+// The job's pages as a LaserJet prints them, made by the printout renderer's module,
+// added to the job's item; the jobs keep their order.
+let renderings = Promise.resolve();
+function showPrintoutPages(item, job) {
+  const problem = (text) => item.append(` The page could not be shown: ${text}.`);
+  const module = partModule("filtresp-printout.js", "createFiltrespPrintout");
+  renderings = renderings.then(() => module)
+    .then((loaded) => {
+      loaded.page = (dots, width, height, stride, dpi) => showPrintoutPage(item, dots, width, height, stride, dpi);
+      loaded.problem = problem;
+      const pointer = loaded._malloc(job.length);
+      loaded.HEAPU8.set(job, pointer);
+      try {
+        loaded._filtresp_printout_render(pointer, job.length);
+      } finally {
+        loaded._free(pointer);
+      }
+    })
+    .catch((error) => problem(error && error.message ? error.message : String(error)));
 }
 
 // A page the renderer drew, as a PNG in the page at its size on paper, with a button
 // that prints it through the browser's own print dialog.
-function showPrintoutPage(dots, width, height, stride, dpi) {
-  const item = lastPrintout;
+function showPrintoutPage(item, dots, width, height, stride, dpi) {
   const paper = document.createElement("canvas");
   paper.width = width;
   paper.height = height;
@@ -262,19 +334,11 @@ class Run {
   }
 
   printout(bytes) {
-    offerPrintout(bytes);
+    showPrintoutPages(offerPrintout(bytes), bytes);
   }
 
-  printoutPage(dots, width, height, stride, dpi) {
-    showPrintoutPage(dots, width, height, stride, dpi);
-  }
-
-  analysis(html) {
-    showAnalysis(html);
-  }
-
-  printoutProblem(text) {
-    lastPrintout.append(` The page could not be shown: ${text}.`);
+  analysis(numerator, denominator) {
+    analyse(numerator, denominator);
   }
 
   // What typing the address's coefficient file into ten-character fields cost, a line

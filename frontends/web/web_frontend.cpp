@@ -7,11 +7,9 @@
 
 #include <emscripten.h>
 
-#include "analysis/report_html.h"
 #include "frontends/common/form_read_back.h"
 #include "frontends/web/dom_keys.h"
 #include "platform/palette.h"
-#include "printing/paper/printout.h"
 
 // The page's side of each call is in page.js (a Run, handed to the module as Module.page).
 // The bodies are JavaScript, which the C++ layout must leave alone.
@@ -47,16 +45,12 @@ EM_JS(void, page_printout, (const void* bytes, int length), {
     Module.page.printout(HEAPU8.slice(bytes, bytes + length));
 });
 
-// One page of the job just offered, as the printout renderer drew it: one bit a dot.
-EM_JS(void, page_printout_page, (const void* dots, int width, int height, int stride, int dpi), {
-    Module.page.printoutPage(HEAPU8.slice(dots, dots + stride * height), width, height, stride, dpi);
-});
-
-EM_JS(void, page_printout_problem, (const char* text), { Module.page.printoutProblem(UTF8ToString(text)); });
-
-// The analysis of the filter the program read back at its F10: report.html's text.
-EM_JS(void, page_analysis, (const char* html, int length), {
-    Module.page.analysis(new TextDecoder().decode(HEAPU8.slice(html, html + length)));
+// The filter the program read back at its F10, for the analysis panel: its coefficients
+// as they are, doubles to the last bit.
+EM_JS(void, page_analysis, (const double* numerator, int numerator_count, const double* denominator,
+                            int denominator_count), {
+    Module.page.analysis(HEAPF64.slice(numerator >> 3, (numerator >> 3) + numerator_count),
+                         HEAPF64.slice(denominator >> 3, (denominator >> 3) + denominator_count));
 });
 // clang-format on
 
@@ -64,10 +58,6 @@ namespace frontends::web {
 namespace {
 
 double now_ms() { return emscripten_get_now(); }
-
-// Long enough for the browser to paint the plot (a frame is 17 ms at 60 Hz) before the
-// analysis takes the thread; keys typed meanwhile wait in the page's queue.
-constexpr int analysis_after_paint_ms = 40;
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -119,17 +109,12 @@ std::vector<std::uint8_t> next_page_key() {
 
 }  // namespace
 
-// The job is offered as it is, then shown as the pages a LaserJet would print from it.
+// The job is offered as it is; the page then shows it as the pages a LaserJet would print
+// from it, with the printout renderer's module of its own.
 class PagePrinter final : public vpc::PrinterDestination {
 public:
     vpc::Delivery deliver(std::string_view job) noexcept override {
         page_printout(job.data(), static_cast<int>(job.size()));
-        const printing::Rendered rendered = printing::render(job);
-        for (const printing::Page& page : rendered.pages) {
-            const printing::Bitmap& b = page.bitmap;
-            page_printout_page(b.dots.data(), b.width_px, b.height_px, b.stride(), b.dpi);
-        }
-        if (!rendered.ok()) page_printout_problem(rendered.error.c_str());
         return {true, {}};
     }
     std::string where() const override { return "the page's downloads"; }
@@ -220,11 +205,9 @@ bool WebFrontend::read_keys(vpc::KeyBytes& keys, int timeout_ms) {
     const double deadline = now_ms() + timeout_ms;
     if (plotted_) {
         draw();
-        page_sleep(analysis_after_paint_ms);
-        const analysis::Report report = analysis::make_report(*plotted_, {});
+        page_analysis(plotted_->numerator.data(), static_cast<int>(plotted_->numerator.size()),
+                      plotted_->denominator.data(), static_cast<int>(plotted_->denominator.size()));
         plotted_.reset();
-        const std::string html = analysis::report_html(report, "the filter of the last F10");
-        page_analysis(html.data(), static_cast<int>(html.size()));
     }
     for (;;) {
         draw();

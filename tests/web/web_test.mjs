@@ -649,9 +649,12 @@ test("the page server sends the browser each file compressed, and the file's own
     await page.send("Network.enable");
     await navigate(page, `${server.url}index.html`);
     await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > 0`, "the form");
+    // The modules the page loads at their first use, fetched as it would.
+    const later = listed.filter((name) => !responses.has(`/${name}`));
+    await page.evaluate(`Promise.all(${JSON.stringify(later)}.map((name) => fetch(name).then((r) => r.arrayBuffer())))`);
     for (const name of listed) {
       const seen = responses.get(`/${name}`);
-      assert.ok(seen, `the page loaded ${name}`);
+      assert.ok(seen, `the page fetched ${name}`);
       assert.equal(seen.response.headers["Content-Encoding"] || seen.response.headers["content-encoding"], "br", name);
       const {body, base64Encoded} = await page.send("Network.getResponseBody", {requestId: seen.requestId});
       const bytes = Buffer.from(body, base64Encoded ? "base64" : "utf8");
