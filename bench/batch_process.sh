@@ -27,12 +27,13 @@ plot "out/response.csv" using 2:5 every ::1 with lines notitle
 GP
 mkdir -p scipy gnuplot
 
+# Read from bash's own clock, with no process or subshell around the run: a date on
+# each side would add its own start to every figure, a millisecond here.
 once_us() {  # command...: the wall time of one run in microseconds; a failed run ends the benchmark
-    local start end
-    start=$(date +%s%N)
+    local start=$EPOCHREALTIME
     "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000 ))
+    local end=$EPOCHREALTIME
+    echo $(( ${end//[.,]/} - ${start//[.,]/} ))
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -67,8 +68,12 @@ echo "gnuplot given the points, two PNGs:                      ${gnuplot_us} us"
 scripted_us=$(median < scripted.us)
 echo "scripted run, two plot PNGs (--keys, --dump-dir):         ${scripted_us} us"
 echo "the batch run into a folder in memory (no disk flushes):  $(median < memory.us) us"
-echo "the script front end starting and ending alone:           $(median < alone.us) us"
-echo "a C program that does nothing:                            $(median < nothing.us) us"
-awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" -v t="$scripted_us" 'BEGIN {
+alone_us=$(median < alone.us)
+nothing_us=$(median < nothing.us)
+echo "the script front end starting and ending alone:           ${alone_us} us"
+echo "a C program that does nothing:                            ${nothing_us} us"
+awk -v p="$ours_us" -v s="$scipy_us" -v g="$gnuplot_us" -v t="$scripted_us" -v a="$alone_us" -v n="$nothing_us" 'BEGIN {
     printf "ratio scipy / batch: %.0f (goal 200)\nratio gnuplot / batch: %.1f (goal 5)\n", s / p, g / p
-    printf "ratio scipy / scripted run: %.0f (goal 200)\n", s / t }'
+    printf "ratio scipy / scripted run: %.0f (goal 200)\nratio gnuplot / scripted run: %.1f\n", s / t, g / t
+    printf "ratio front end alone / doing nothing: %.2f\n", a / n
+    printf "ratio batch / doing nothing: %.1f, scripted run / doing nothing: %.1f\n", p / n, t / n }'

@@ -3,7 +3,8 @@
 // form drawn, F10 to the plot's last byte at three terminal sizes in each image kind,
 // the bytes a key sends, the peak memory. The plot is a fourth-order Butterworth
 // low-pass, a curve across the whole screen as a user's filter draws it. Beside each, a
-// bare ncursesw program in the same pty (start, memory) or the 80x25 figure (sizes).
+// bare ncursesw program in the same pty (start, as a ratio run by run; memory) or the
+// 80x25 figure (sizes).
 //
 // "The last byte" is the last one before the terminal has been quiet for quiet_ms; the
 // quiet time itself is not counted.
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -203,17 +205,32 @@ void BM_start_bare_curses(benchmark::State& state) {
 }
 BENCHMARK(BM_start_bare_curses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // The default start asks the terminal what it can show (answered at once here); with
-// symbols no question is asked, as for the bare program.
+// symbols no question is asked, as for the bare program. The bare program starts in the
+// same pty just before each run, so the ratio compares runs on the same machine load.
 void BM_start_to_form(benchmark::State& state, const char* image) {
     long peak = 0;
+    std::vector<double> ours;
+    std::vector<double> bare;
     for (auto _ : state) {
+        {
+            PtyProgram baseline({bare_curses}, environment_for("auto"), {80, 25});
+            bare.push_back(ms_between(baseline.started(), baseline.settle("BARE CURSES READY")));
+        }
         PtyProgram program({filtresp}, environment_for(image), {80, 25});
         const auto drawn = program.settle(form_text);
-        state.SetIterationTime(ms_between(program.started(), drawn) / 1000);
+        ours.push_back(ms_between(program.started(), drawn));
+        state.SetIterationTime(ours.back() / 1000);
         peak = program.finish();
     }
     state.counters["peak_KiB"] = static_cast<double>(peak);
+    state.counters["bare_ms"] = median_of(bare);
+    state.counters["ratio"] = median_of(ours) / median_of(bare);
 }
 BENCHMARK_CAPTURE(BM_start_to_form, default, nullptr)
     ->UseManualTime()
