@@ -189,6 +189,7 @@ void BatchFrontend::fail(const std::string& message) noexcept {
 }
 
 void BatchFrontend::begin_numbers(const FormCoefficients& coefficients) {
+    analysed_ = analysis_.exact ? *analysis_.exact : frontends::common::filter_of(coefficients);
     numbers_ = soon([this, coefficients] {
         std::optional<FormCoefficients> exact;
         if (analysis_.exact) {

@@ -45,6 +45,10 @@ public:
     // reported.
     int finish(int status) noexcept;
 
+    // The filter the analysis was made of (the one read back from the form, or --exact's),
+    // once the plots came.
+    const std::optional<analysis::Filter>& analysed() const noexcept { return analysed_; }
+
 private:
     void hand(vpc::KeyBytes& keys, const Key& key);
     // response.csv and the analysis files' bytes, made while the program draws.
@@ -82,6 +86,7 @@ private:
     const vpc::Framebuffer* graphics_ = nullptr;
 
     std::optional<vpc::TextScreen> form_at_f10_;  // the screen met by the last F10 handed
+    std::optional<analysis::Filter> analysed_;
     int f10s_of_our_own_ = 0;
     int plots_seen_ = 0;
     std::uintmax_t magnitude_printout_bytes_ = 0;  // the printer file's size when the phase plot came

@@ -10,10 +10,13 @@
 #include <system_error>
 
 #include "frontends/common/launch.h"
+#include "frontends/common/rounding_report.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
 #include "frontends/script/script_frontend.h"
+#include "frontends/script/show_views.h"
+#include "frontends/tty/image_kind.h"
 #include "host/escaped.h"
 #include "host/whole_file.h"
 #include "platform/machine.h"
@@ -25,28 +28,32 @@ namespace {
 frontends::common::ProgramText program_text() {
     return {
         "filtresp-script",
-        "TYPE-AHEAD --out DIR\n"
+        "TYPE-AHEAD --out DIR [--show]\n"
+        "       filtresp-script --coefficients FILE --show\n"
         "       filtresp-script [TYPE-AHEAD] (--keys KEYS | --key-file FILE)\n"
         "                       [--dump-dir DIR] [--text-pictures]",
         "filtresp without a screen. With --out: the filter typed ahead, plotted and\n"
-        "printed; the pictures, printouts and response.csv written to DIR. Otherwise:\n"
-        "the keys of a key script typed after the type-ahead, and the screen written out\n"
-        "before every key (for tests and pictures).",
+        "printed; the pictures, printouts and response.csv written to DIR. With --show:\n"
+        "the analysis's five views in this terminal, a key between (FILTRESP_IMAGE\n"
+        "chooses sixel, kitty or symbols). Otherwise: the keys of a key script typed\n"
+        "after the type-ahead, and the screen written out before every key (for tests\n"
+        "and pictures).",
         {
             {"--out", "DIR", "batch: plots, printouts, response.csv, the analysis"},
-            {"--points", "N", "with --out: analysis grid, 0 to Nyquist (1024; 2..65536)"},
-            {"--fs", "HZ", "with --out: the sample rate, for frequencies in Hz"},
-            {"--samples", "N", "with --out: impulse and step samples (64; 1..65536)"},
-            {"--log-frequency", "", "with --out: logarithmic frequency grid and axes"},
+            {"--show", "", "the five views in this terminal: a key the next, q ends"},
+            {"--points", "N", "with --out/--show: grid, 0 to Nyquist (1024; 2..65536)"},
+            {"--fs", "HZ", "with --out/--show: the sample rate, frequencies in Hz"},
+            {"--samples", "N", "with --out/--show: impulse, step samples (64; 1..65536)"},
+            {"--log-frequency", "", "with --out/--show: logarithmic frequency grid and axes"},
             {"--plots", "", "with --out: gnuplot draws plots.gp as PNG and SVG"},
             {"--quiet", "", "with --out: the summary in summary.txt only"},
-            {"--exact", "", "with --out: analyse the coefficient file's own values"},
+            {"--exact", "", "with --out/--show: the coefficient file's own values"},
             {"--keys", "KEYS", "the keys to type after the type-ahead, as a key script"},
             {"--key-file", "FILE", "the same, from a file"},
             {"--dump-dir", "DIR", "where the screens go (default dumps)"},
             {"--text-pictures", "", "each text screen as a PNG too"},
         },
-        {},
+        "  FILTRESP_IMAGE  with --show: auto (the default), sixel, kitty or symbols\n",
         "with --out, printout-magnitude and printout-phase in DIR as PCL,\n"
         "PDF and PNG (FILTRESP_PRINTER is not used then); otherwise F1 sends a PCL job to\n"
         "FILTRESP_PRINTER, by default appended to prn.pcl in the current folder.\n",
@@ -93,7 +100,27 @@ bool make_folder(const std::string& dir, const char* what, std::string& error) {
     return !failure;
 }
 
-int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int (*program)()) {
+// --show's image setting, for a run that shows; a bad one refused before anything runs.
+struct ShowSetting {
+    bool show = false;
+    frontends::tty::ImageSetting image = frontends::tty::ImageSetting::automatic;
+    std::string error;
+};
+
+ShowSetting show_setting(const frontends::common::Launch& launch) {
+    ShowSetting setting;
+    setting.show = launch.line.find("--show") != nullptr;
+    if (!setting.show) return setting;
+    const frontends::tty::ImageSettingResult image = frontends::tty::image_setting_from(launch.environment);
+    if (image.setting)
+        setting.image = *image.setting;
+    else
+        setting.error = image.error;
+    return setting;
+}
+
+int run_batch(frontends::common::Launch& launch, const std::string& out_dir, const ShowSetting& show,
+              int (*program)()) {
     for (const char* other : {"--keys", "--key-file", "--dump-dir", "--text-pictures"})
         if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
     if (launch.line.type_ahead.empty())
@@ -120,7 +147,34 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, int
     frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
-    return batch.finish(machine.end_run(program()).status);
+    const int status = batch.finish(machine.end_run(program()).status);
+    // What was analysed, and so written: the filter read back from the form.
+    if (!show.show || status != 0 || !batch.analysed()) return status;
+    return show_views(analysis::make_report(*batch.analysed(), analysis.request->options), launch.environment,
+                      show.image);
+}
+
+// --show without --out: the coefficient file's filter as the form would read it back
+// (or its own values, --exact), shown without running the program or writing a file.
+int run_show(const frontends::common::Launch& launch, const ShowSetting& show) {
+    for (const char* other : {"--keys", "--key-file", "--dump-dir", "--text-pictures"})
+        if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --show");
+    for (const char* other : {"--plots", "--quiet"})
+        if (launch.line.find(other) != nullptr) return fail(std::string(other) + " goes with --out");
+    const bool file_alone =
+        launch.line.type_ahead.size() == 1 &&
+        launch.line.type_ahead.front().kind == frontends::common::TypeAheadKind::coefficients;
+    if (!file_alone || !launch.coefficients)
+        return fail(
+            "--show needs the filter from --coefficients FILE alone, or --out DIR to read it back from "
+            "the form");
+    const AnalysisRequestResult analysis = analysis_request(launch.line, launch.coefficients);
+    if (!analysis.request) return fail(analysis.error);
+    const analysis::Filter filter = analysis.request->exact
+                                        ? *analysis.request->exact
+                                        : frontends::common::typed_filter(*launch.coefficients);
+    return show_views(analysis::make_report(filter, analysis.request->options), launch.environment,
+                      show.image);
 }
 
 }  // namespace
@@ -129,7 +183,10 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
     frontends::common::Launch& launch = *start.launch;
-    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, program);
+    const ShowSetting show = show_setting(launch);
+    if (!show.error.empty()) return fail(show.error);
+    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, show, program);
+    if (show.show) return run_show(launch, show);
 
     for (const char* analysis_option : analysis_option_names)
         if (launch.line.find(analysis_option) != nullptr)

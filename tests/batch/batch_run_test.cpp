@@ -460,6 +460,22 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
          DriverFile::standard,
          2,
          "--plots goes with --out"},
+        {"--show of typed keys without --out",
+         {"--type", "1 Tab 1", "--show"},
+         DriverFile::standard,
+         2,
+         "--show needs the filter from --coefficients FILE alone, or --out DIR to read it back from the "
+         "form"},
+        {"--show with a key script",
+         {"--coefficients", file, "--show", "--keys", "F10"},
+         DriverFile::standard,
+         2,
+         "--keys does not go with --show"},
+        {"--quiet with --show alone",
+         {"--coefficients", file, "--show", "--quiet"},
+         DriverFile::standard,
+         2,
+         "--quiet goes with --out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +485,66 @@ TEST(Batch, EveryFailureSaysWhatAndWritesNoPictures) {
         EXPECT_FALSE(r.files.count("magnitude.png"));
         EXPECT_FALSE(r.files.count("response.csv"));
         EXPECT_FALSE(r.files.count("summary.txt"));
+    }
+}
+
+// --show into a pipe, as the printout viewer writes pages there: every view after its
+// name, in the kind FILTRESP_IMAGE asks for; a kind it does not know refused first.
+TEST(Show, IntoAPipeEveryViewIsWrittenAfterItsName) {
+    const TempDir dir;
+    const std::string file = dir.write("f.txt", "0.1\n1 -0.9\n").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string image;
+        int status;
+        std::string marker;  // in each view's bytes
+        bool files;          // the batch's files written
+    };
+    const Case cases[] = {
+        {"symbol art, nothing written", {"--coefficients", file, "--show"}, "symbols", 0, "\x1b[0m\n", false},
+        {"sixel images after a batch run",
+         {"--coefficients", file, "--out", "out", "--show", "--quiet"},
+         "sixel",
+         0,
+         "\x1bP0;1;0q",
+         true},
+        {"kitty images of --exact",
+         {"--coefficients", file, "--show", "--exact"},
+         "kitty",
+         0,
+         "\x1b_G",
+         false},
+        {"a kind it does not know", {"--coefficients", file, "--show"}, "pictures", 2, "", false},
+    };
+    const char* const names[] = {"1/5 magnitude (dB)\n", "2/5 phase, unwrapped\n", "3/5 group delay\n",
+                                 "4/5 poles and zeros\n", "5/5 impulse and step\n"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchRun r = batch(c.arguments, {{"FILTRESP_IMAGE", c.image}});
+        ASSERT_EQ(r.run.exit_status, c.status) << r.run.summary();
+        EXPECT_EQ(r.files.count("summary.txt"), c.files ? 1u : 0u);
+        if (c.status != 0) {
+            EXPECT_EQ(r.run.err, "filtresp-script: FILTRESP_IMAGE is '" + c.image +
+                                     "': use auto, sixel, kitty or symbols\n");
+            EXPECT_EQ(r.run.out, "");
+            continue;
+        }
+        EXPECT_EQ(r.run.err, "");
+        std::size_t at = 0;
+        for (const char* name : names) {
+            const std::size_t found = r.run.out.find(name, at);
+            ASSERT_NE(found, std::string::npos) << name;
+            const std::size_t next = r.run.out.find(name == names[4] ? "\x01" : "/5 ", found + 8);
+            const std::string view = r.run.out.substr(found, next == std::string::npos ? next : next - found);
+            EXPECT_NE(view.find(c.marker), std::string::npos) << name;
+            at = found + 1;
+        }
+        // Symbol art writes the texts as characters.
+        if (c.image == "symbols") {
+            for (const char* title : {"Magnitude (dB)", "Poles and zeros", "f / fN"})
+                EXPECT_NE(r.run.out.find(title), std::string::npos) << title;
+        }
     }
 }
 

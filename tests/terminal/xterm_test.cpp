@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontends/tty/image_kind.h"
+#include "frontends/tty/terminal_picture.h"
 #include "test_support.h"
 #include "tests/support/x_server.h"
 #include "x_display.h"
@@ -122,6 +123,72 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
     x({"xdotool", "key", "Return"});
     EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_FALSE(program.stty_before().empty());
+    EXPECT_EQ(program.stty_after(), program.stty_before());
+}
+
+// filtresp-script --show in a VT340: asked, the terminal says it draws sixel, and each view
+// comes as an image of the size fitted above the last line, a key between them.
+TEST_F(Xterm, ScriptShowPagesThroughTheViewsAsSixelImages) {
+    const ProgramFolder program("TERM=\"$TERM\"", FILTRESP_BUILD_DIR "/filtresp-script",
+                                {"--coefficients", "lowpass.txt", "--show"});
+    write_file(program.folder().file("lowpass.txt"), "0.1\n1 -0.9\n");
+    const std::string title = "filtresp-show-test-" + std::to_string(getpid());
+    BackgroundProcess xterm(
+        {"xterm", "-ti", "vt340", "-T", title, "-geometry", "80x25+0+0", "-e", "bash", program.script()},
+        {"PATH=/usr/bin:/bin", "DISPLAY=" + server_->display(), "LANG=C.UTF-8",
+         "HOME=" + program.folder().path().string()},
+        -1, program.folder().file("xterm.log"));
+    ASSERT_TRUE(xterm.started());
+    std::string window;
+    wait_until([&] {
+        const CommandResult search = x({"xdotool", "search", "--name", title});
+        window = search.output.substr(0, search.output.find('\n'));
+        return !window.empty();
+    });
+    ASSERT_FALSE(window.empty()) << "no xterm window: " << read_file(program.folder().file("xterm.log"));
+    const std::string shot = program.folder().file("shot.png");
+    // The pixels of each PC colour in the window.
+    const auto colours = [&]() -> std::optional<std::vector<int>> {
+        if (x({"import", "-window", window, shot}).status != 0) return std::nullopt;
+        const auto image = read_png(shot);
+        if (!image) return std::nullopt;
+        std::vector<int> counts(16);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) ++counts[image->pc_colour_at(x, y)];
+        return counts;
+    };
+    const auto wait_for = [&](auto condition) {
+        std::optional<std::vector<int>> counts;
+        wait_until([&] { return (counts = colours()) && condition(*counts); });
+        return counts && condition(*counts);
+    };
+    // The magnitude in yellow with the -3 dB line in light red; the phase in light cyan,
+    // no yellow.
+    EXPECT_TRUE(wait_for([](const std::vector<int>& n) { return n[14] > 300 && n[12] > 100 && n[11] == 0; }))
+        << "no magnitude view";
+    const auto image = read_png(shot);
+    ASSERT_TRUE(image);
+    // The picture's black, from the text area's top-left corner along its first row and
+    // its first column (its frame stands inside): the window is whole cells and an inner
+    // border of 2 pixels.
+    constexpr int border = 2;
+    int width = 0, height = 0;
+    while (border + width < image->width && image->pc_colour_at(border + width, border) == 0) ++width;
+    while (border + height < image->height && image->pc_colour_at(border, border + height) == 0) ++height;
+    frontends::tty::Terminal terminal;
+    terminal.kind = frontends::tty::ImageKind::sixel;
+    terminal.cell_px = {(image->width - 2 * border) / 80, (image->height - 2 * border) / 25};
+    terminal.rows = 25;
+    const frontends::tty::PictureFit fit = frontends::tty::fit_above_a_line(terminal, 4, 3);
+    EXPECT_NEAR(width, fit.width_px, 1);
+    EXPECT_NEAR(height, fit.height_px, 1);
+
+    x({"xdotool", "windowfocus", "--sync", window});
+    x({"xdotool", "key", "space"});
+    EXPECT_TRUE(wait_for([](const std::vector<int>& n) { return n[11] > 300 && n[14] == 0; }))
+        << "no phase view after a key";
+    x({"xdotool", "type", "q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
     EXPECT_EQ(program.stty_after(), program.stty_before());
 }
 
