@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -41,7 +42,7 @@ constexpr std::size_t max_quoted_log = 200;
 // gnuplot plots.gp in dir, its chatter kept in a log beside; the first line of the log
 // on failure.
 std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesystem::path& dir,
-                        std::int64_t limit_ms) {
+                        std::int64_t limit_ms, const host::Interruption& interruption) {
     const std::filesystem::path log = dir / "plots.log";
     // gnuplot opens its pictures by name (plot-*.svg, plot-*.png), following links: what
     // is planted under such a name and is no file of its own goes first.
@@ -62,6 +63,10 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
         const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
         if (fd < 0 || null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        // The signals the run holds are gnuplot's to take as it always does.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         dup2(null, 0);
         dup2(fd, 1);
         dup2(fd, 2);
@@ -73,14 +78,21 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
     const std::int64_t deadline = host::now_ms() + limit_ms;
     int status = 0;
     bool stopped = false;
+    bool interrupted = false;
     for (;;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child || (ended < 0 && errno != EINTR)) break;
-        if (!stopped && host::left_ms(deadline) == 0) {
+        if (stopped) {  // killed: its end is a moment away
+            usleep(10000);
+            continue;
+        }
+        // A child's end wakes no descriptor: looked for every 10 ms, the person's wish at once.
+        const host::Waited waited = host::wait_for({}, std::min(deadline, host::now_ms() + 10), interruption);
+        if (waited == host::Waited::interrupted || host::left_ms(deadline) == 0) {
             kill(child, SIGKILL);
             stopped = true;
+            interrupted = waited == host::Waited::interrupted;
         }
-        usleep(10000);
     }
     // The first line, and no more of it than a message holds: gnuplot's words are another
     // program's, escaped before they reach a terminal.
@@ -90,6 +102,7 @@ std::string run_gnuplot(const std::filesystem::path& gnuplot, const std::filesys
         while (first_line.size() <= max_quoted_log && in.get(c) && c != '\n') first_line += c;
     }
     first_line = host::escaped(first_line, max_quoted_log);
+    if (interrupted) return "gnuplot plots.gp was stopped: the program was ended";
     if (stopped)
         return "gnuplot plots.gp did not end within " + std::to_string(limit_ms / 1000) +
                " s and was stopped (see " + log.string() + ")";
@@ -217,7 +230,8 @@ AnalysisFiles analysis_files(const analysis::Filter& filter, const AnalysisReque
 
 AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisFiles& made,
                                const AnalysisRequest& request,
-                               const std::optional<std::filesystem::path>& gnuplot) {
+                               const std::optional<std::filesystem::path>& gnuplot,
+                               const host::Interruption& interruption) {
     AnalysisWritten written;
     // Each whole, never through a link planted at its name; the first failure in the
     // files' order is the one reported, whichever finished first.
@@ -236,15 +250,16 @@ AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisF
                 "--plots needs gnuplot, not found on PATH: apt-get install gnuplot-nox (the other files are "
                 "written)";
         else
-            written.failure = run_gnuplot(*gnuplot, dir, request.gnuplot_limit_ms);
+            written.failure = run_gnuplot(*gnuplot, dir, request.gnuplot_limit_ms, interruption);
     }
     return written;
 }
 
 AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
                                const AnalysisRequest& request,
-                               const std::optional<std::filesystem::path>& gnuplot) {
-    return write_analysis(dir, analysis_files(filter, request), request, gnuplot);
+                               const std::optional<std::filesystem::path>& gnuplot,
+                               const host::Interruption& interruption) {
+    return write_analysis(dir, analysis_files(filter, request), request, gnuplot, interruption);
 }
 
 }  // namespace frontends::script

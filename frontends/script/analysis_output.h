@@ -14,6 +14,7 @@
 #include "analysis/report_files.h"
 #include "frontends/common/coefficient_file.h"
 #include "frontends/common/command_line.h"
+#include "host/bounded_wait.h"
 #include "platform/settings.h"
 
 namespace frontends::script {
@@ -67,15 +68,18 @@ struct AnalysisFiles {
 AnalysisFiles analysis_files(const analysis::Filter& filter, const AnalysisRequest& request);
 
 // Writes the files into dir (at once, each whole: the disk flushes overlap) and, unless
-// quiet, the summary to stdout; then --plots.
+// quiet, the summary to stdout; then --plots, whose gnuplot is stopped at once on the
+// person's wish (interruption).
 AnalysisWritten write_analysis(const std::filesystem::path& dir, const AnalysisFiles& files,
                                const AnalysisRequest& request,
-                               const std::optional<std::filesystem::path>& gnuplot);
+                               const std::optional<std::filesystem::path>& gnuplot,
+                               const host::Interruption& interruption = {});
 
 // The same, the files made first.
 AnalysisWritten write_analysis(const std::filesystem::path& dir, const analysis::Filter& filter,
                                const AnalysisRequest& request,
-                               const std::optional<std::filesystem::path>& gnuplot);
+                               const std::optional<std::filesystem::path>& gnuplot,
+                               const host::Interruption& interruption = {});
 
 // An output whole or not at all: a file that could not be written takes an earlier
 // run's file of its name with it, which would otherwise pass for this run's. Empty, or

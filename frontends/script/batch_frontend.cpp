@@ -56,13 +56,15 @@ std::map<std::string, std::filesystem::file_time_type> files_in(const std::files
 
 BatchFrontend::BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
                              std::filesystem::path printer_file, std::filesystem::path keep_file,
-                             AnalysisRequest analysis, std::optional<std::filesystem::path> gnuplot)
+                             AnalysisRequest analysis, std::optional<std::filesystem::path> gnuplot,
+                             frontends::common::SignalHold* signals)
     : type_ahead_(std::move(type_ahead)),
       out_dir_(std::move(out_dir)),
       printer_file_(std::move(printer_file)),
       keep_file_(std::move(keep_file)),
       analysis_(analysis),
       gnuplot_(std::move(gnuplot)),
+      signals_(signals),
       before_(files_in(out_dir_)) {
     // The PDFs' library loads while the program starts and draws.
     pending_.push_back(soon([] {
@@ -82,6 +84,10 @@ void BatchFrontend::hand(vpc::KeyBytes& keys, const Key& key) {
 }
 
 bool BatchFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
+    if (const int signal_number = ending_signal(); signal_number != 0) {
+        fail("the run was ended (" + frontends::common::signal_name(signal_number) + ") before its plots");
+        return false;
+    }
     if (graphics_ != nullptr) {
         ++plots_seen_;
         const char* const name = plots_seen_ == 1 ? "magnitude.png" : "phase.png";
@@ -153,6 +159,8 @@ void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
     if (magnitude_pages_.valid()) magnitude_pages_.wait();
     remove_scratch_files();
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
+    if (const int signal_number = ending_signal(); signal_number != 0)
+        frontends::common::end_by_signal(signal_number);
     std::exit(batch_failed_status);
 }
 
@@ -267,7 +275,9 @@ int BatchFrontend::finish(int status) noexcept {
             numbers = numbers_.get();
             pending_.push_back(
                 soon([this, &numbers] { return put_output(out_dir_, "response.csv", numbers.response); }));
-            const AnalysisWritten written = write_analysis(out_dir_, numbers.analysis, analysis_, gnuplot_);
+            const AnalysisWritten written =
+                write_analysis(out_dir_, numbers.analysis, analysis_, gnuplot_,
+                               signals_ != nullptr ? signals_->interruption() : host::Interruption{});
             settle();
             if (!written.failure.empty()) fail(written.failure);
             if (!written.notice.empty())
@@ -290,9 +300,14 @@ int BatchFrontend::finish(int status) noexcept {
             const std::filesystem::path where = std::filesystem::absolute(out_dir_, ignored);
             std::printf("filtresp-script: %zu files written in %s\n", written, where.string().c_str());
         }
-        return status;
+    } else {
+        std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
     }
-    std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
+    if (const int signal_number = ending_signal(); signal_number != 0) {
+        std::fflush(stdout);
+        frontends::common::end_by_signal(signal_number);
+    }
+    if (failure_.empty()) return status;
     return status != 0 ? status : batch_failed_status;
 }
 

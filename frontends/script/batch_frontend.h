@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/common/signal_hold.h"
 #include "frontends/script/analysis_output.h"
 #include "frontends/script/batch_output.h"
 #include "frontends/script/key_script.h"
@@ -28,9 +29,12 @@ public:
     // printouts afterwards, and removed however the run ends; keep_file: where the port
     // keeps a printout it could not write there, removed when it kept none.
     // analysis: what to write of the filter read back, gnuplot where --plots finds it.
+    // signals: the run's held signals; one that came hands no more keys and stops
+    // gnuplot, and the run ends by it once what it wrote is whole and said.
     BatchFrontend(std::vector<Key> type_ahead, std::filesystem::path out_dir,
                   std::filesystem::path printer_file, std::filesystem::path keep_file,
-                  AnalysisRequest analysis = {}, std::optional<std::filesystem::path> gnuplot = std::nullopt);
+                  AnalysisRequest analysis = {}, std::optional<std::filesystem::path> gnuplot = std::nullopt,
+                  frontends::common::SignalHold* signals = nullptr);
 
     void present(const vpc::Display& display) override;
     bool read_keys(vpc::KeyBytes& keys, int timeout_ms) override;
@@ -58,6 +62,7 @@ private:
     };
 
     void fail(const std::string& message) noexcept;
+    int ending_signal() noexcept { return signals_ != nullptr ? signals_->ending_signal() : 0; }
     void settle() noexcept;
     void begin_numbers(const FormCoefficients& coefficients);
     // A printout's page as files, and the printout they were made from; without one
@@ -79,6 +84,7 @@ private:
     std::filesystem::path keep_file_;
     AnalysisRequest analysis_;
     std::optional<std::filesystem::path> gnuplot_;
+    frontends::common::SignalHold* signals_;
     // The folder's files and their times before the run: those new or changed after it
     // are what the run wrote, however many the folder held already.
     std::map<std::string, std::filesystem::file_time_type> before_;

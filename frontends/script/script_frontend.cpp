@@ -27,8 +27,12 @@ std::string dump_stem(std::size_t number) {
 
 }  // namespace
 
-ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures)
-    : keys_(std::move(keys)), dump_dir_(std::move(dump_dir)), text_pictures_(text_pictures) {
+ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures,
+                               frontends::common::SignalHold* signals)
+    : keys_(std::move(keys)),
+      dump_dir_(std::move(dump_dir)),
+      text_pictures_(text_pictures),
+      signals_(signals) {
     const std::filesystem::path log = dump_dir_ / "speaker.log";
     // Written a line at a time without a buffer: the machine may end the process
     // without running any destructor. A new file, so that a link planted at the name is
@@ -49,7 +53,7 @@ void ScriptFrontend::present(const vpc::Display& display) {
 }
 
 bool ScriptFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
-    if (next_key_ == keys_.size()) return false;
+    if (next_key_ == keys_.size() || (signals_ != nullptr && signals_->ending_signal() != 0)) return false;
     // One key a call: each key then has its own dump, the screen it arrived at.
     write_dump(dump_stem(next_key_ + 1));
     const Key& key = keys_[next_key_++];
@@ -64,6 +68,15 @@ void ScriptFrontend::pause(unsigned milliseconds) { log_speaker("pause ", millis
 void ScriptFrontend::release(const vpc::RunEnd& end) noexcept {
     write_dump("final");
     vpc::report_run_end("filtresp-script", end);
+    end_if_signalled();
+}
+
+void ScriptFrontend::end_if_signalled() noexcept {
+    if (signals_ == nullptr) return;
+    if (const int signal_number = signals_->ending_signal(); signal_number != 0) {
+        std::fflush(stdout);
+        frontends::common::end_by_signal(signal_number);
+    }
 }
 
 void ScriptFrontend::input_ended(const vpc::RunEnd& end) noexcept {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/common/signal_hold.h"
 #include "frontends/script/key_script.h"
 #include "platform/frontend.h"
 
@@ -23,7 +24,10 @@ inline constexpr int out_of_keys_status = 3;
 class ScriptFrontend final : public vpc::Frontend {
 public:
     // The folder must exist. Throws std::runtime_error when the speaker log cannot be made.
-    ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures = false);
+    // signals: the run's held signals; one that came hands no more keys, and the run
+    // ends by it once its dumps and its lines are out.
+    ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures = false,
+                   frontends::common::SignalHold* signals = nullptr);
     ~ScriptFrontend() override;
     ScriptFrontend(const ScriptFrontend&) = delete;
     ScriptFrontend& operator=(const ScriptFrontend&) = delete;
@@ -40,6 +44,7 @@ public:
 
 private:
     void write_dump(std::string_view stem) noexcept;
+    void end_if_signalled() noexcept;
     void log_speaker(std::string_view event, unsigned value) noexcept;
 
     std::vector<Key> keys_;
@@ -50,6 +55,7 @@ private:
     // being called, so a dump reads the state as it is when written.
     const vpc::TextScreen* text_ = nullptr;
     const vpc::Framebuffer* graphics_ = nullptr;
+    frontends::common::SignalHold* signals_;
     int speaker_fd_ = -1;
     bool failure_reported_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "frontends/common/launch.h"
 #include "frontends/common/rounding_report.h"
+#include "frontends/common/signal_hold.h"
 #include "frontends/common/type_ahead.h"
 #include "frontends/script/batch_frontend.h"
 #include "frontends/script/key_script.h"
@@ -120,7 +121,7 @@ ShowSetting show_setting(const frontends::common::Launch& launch) {
 }
 
 int run_batch(frontends::common::Launch& launch, const std::string& out_dir, const ShowSetting& show,
-              int (*program)()) {
+              int (*program)(), frontends::common::SignalHold& signals) {
     for (const char* other : {"--keys", "--key-file", "--dump-dir", "--text-pictures"})
         if (launch.line.find(other) != nullptr) return fail(std::string(other) + " does not go with --out");
     if (launch.line.type_ahead.empty())
@@ -143,7 +144,7 @@ int run_batch(frontends::common::Launch& launch, const std::string& out_dir, con
     launch.settings.printer.keep_path = keep_file.string();
 
     BatchFrontend batch(std::move(launch.type_ahead), out_dir, printer_file, keep_file, *analysis.request,
-                        find_gnuplot(launch.environment));
+                        find_gnuplot(launch.environment), &signals);
     frontends::common::TypeAheadFrontend frontend(batch, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
     const vpc::MachineScope scope(machine);
@@ -180,12 +181,15 @@ int run_show(const frontends::common::Launch& launch, const ShowSetting& show) {
 }  // namespace
 
 int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
+    // Held from the start, before any thread: a signal never cuts a file short, and a
+    // printout or gnuplot waiting gives way to it at once.
+    frontends::common::SignalHold signals;
     frontends::common::LaunchResult start = frontends::common::launch(argc, argv, envp, program_text());
     if (!start.launch) return start.status;
     frontends::common::Launch& launch = *start.launch;
     const ShowSetting show = show_setting(launch);
     if (!show.error.empty()) return fail(show.error);
-    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, show, program);
+    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, show, program, signals);
     if (show.show) return run_show(launch, show);
 
     for (const char* analysis_option : analysis_option_names)
@@ -217,16 +221,22 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
 
     std::optional<ScriptFrontend> script_frontend;
     try {
-        script_frontend.emplace(std::move(all), dump_dir, launch.line.find("--text-pictures") != nullptr);
+        script_frontend.emplace(std::move(all), dump_dir, launch.line.find("--text-pictures") != nullptr,
+                                &signals);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
     frontends::common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
-    vpc::Machine machine(frontend, launch.settings, printing::make_destination(launch.settings.printer));
+    vpc::Machine machine(frontend, launch.settings,
+                         printing::make_destination(launch.settings.printer, signals.interruption()));
     const vpc::MachineScope scope(machine);
     const vpc::RunEnd end = machine.end_run(program());
     script_frontend->write_final_dump(machine.display());
     vpc::report_run_end("filtresp-script", end);
+    if (const int signal_number = signals.ending_signal(); signal_number != 0) {
+        std::fflush(stdout);
+        frontends::common::end_by_signal(signal_number);
+    }
     return end.status;
 }
 

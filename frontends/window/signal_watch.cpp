@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "frontends/common/signal_hold.h"
+
 namespace frontends::window {
 
 namespace {
@@ -44,17 +46,6 @@ SignalWatch::SignalWatch(std::function<void()> on_signal) : state_(std::make_sha
     }).detach();
 }
 
-void SignalWatch::end_by(int signal_number) noexcept {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);
-}
+void SignalWatch::end_by(int signal_number) noexcept { frontends::common::end_by_signal(signal_number); }
 
 }  // namespace frontends::window
