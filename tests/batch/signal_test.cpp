@@ -43,7 +43,8 @@ TEST(RunSignals, ASignalDuringAPrinterWaitKeepsTheJobAndEndsTheRunByIt) {
                 kept.ends_with("\x1b"
                                "E"))
         << kept.size() << " bytes kept";
-    EXPECT_NE(run.err.find("(the program was ended before the printer had the job); kept in "), std::string::npos)
+    EXPECT_NE(run.err.find("(the program was ended before the printer had the job); kept in "),
+              std::string::npos)
         << run.err;
     EXPECT_FALSE(still_running(run.dir / "command.pid"));
     std::error_code ignored;
@@ -52,7 +53,8 @@ TEST(RunSignals, ASignalDuringAPrinterWaitKeepsTheJobAndEndsTheRunByIt) {
 
 TEST(RunSignals, ASignalWhileGnuplotDrawsStopsItAndLeavesEveryFileWhole) {
     const TempDir tools;
-    const fs::path gnuplot = tools.write("gnuplot", "#!/bin/sh\necho $$ > gnuplot.pid\nkill -TERM $PPID\nexec sleep 1000\n");
+    const fs::path gnuplot =
+        tools.write("gnuplot", "#!/bin/sh\necho $$ > gnuplot.pid\nkill -TERM $PPID\nexec sleep 1000\n");
     fs::permissions(gnuplot, fs::perms::owner_all);
     const fs::path file = tools.write("f.txt", "1 0 -1\n1 -1.8 0.9025\n");
     test_support::RunOptions options;
@@ -62,7 +64,8 @@ TEST(RunSignals, ASignalWhileGnuplotDrawsStopsItAndLeavesEveryFileWhole) {
     options.keep_dir = true;
     const test_support::ProgramRun run = test_support::run_program(options);
     EXPECT_EQ(run.signal, SIGTERM) << run.summary();
-    EXPECT_NE(run.err.find("gnuplot plots.gp was stopped: the program was ended"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("gnuplot plots.gp was stopped: the program was ended"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(still_running(run.dir / "out" / "gnuplot.pid"));
     // What the run wrote before gnuplot is there, whole; nothing of its scratch.
     for (const char* name : {"magnitude.png", "phase.png", "response.csv", "summary.txt", "report.html"})
