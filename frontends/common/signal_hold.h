@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/bounded_wait.h"
+#include "host/signal_end.h"
 
 namespace frontends::common {
 
@@ -35,9 +36,5 @@ private:
 
 // "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"; another as "signal N".
 std::string signal_name(int signal_number);
-
-// Ends the process by the signal with its default action (the shell then sees it was
-// that signal), 128 + the signal's number where the default would not end it.
-[[noreturn]] void end_by_signal(int signal_number) noexcept;
 
 }  // namespace frontends::common

@@ -159,8 +159,7 @@ void BatchFrontend::input_ended(const vpc::RunEnd& /*end*/) noexcept {
     if (magnitude_pages_.valid()) magnitude_pages_.wait();
     remove_scratch_files();
     std::fprintf(stderr, "filtresp-script: %s\n", failure_.c_str());
-    if (const int signal_number = ending_signal(); signal_number != 0)
-        frontends::common::end_by_signal(signal_number);
+    if (const int signal_number = ending_signal(); signal_number != 0) host::end_by_signal(signal_number);
     std::exit(batch_failed_status);
 }
 
@@ -305,7 +304,7 @@ int BatchFrontend::finish(int status) noexcept {
     }
     if (const int signal_number = ending_signal(); signal_number != 0) {
         std::fflush(stdout);
-        frontends::common::end_by_signal(signal_number);
+        host::end_by_signal(signal_number);
     }
     if (failure_.empty()) return status;
     return status != 0 ? status : batch_failed_status;

@@ -75,7 +75,7 @@ void ScriptFrontend::end_if_signalled() noexcept {
     if (signals_ == nullptr) return;
     if (const int signal_number = signals_->ending_signal(); signal_number != 0) {
         std::fflush(stdout);
-        frontends::common::end_by_signal(signal_number);
+        host::end_by_signal(signal_number);
     }
 }
 

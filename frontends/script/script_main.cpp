@@ -189,7 +189,8 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     frontends::common::Launch& launch = *start.launch;
     const ShowSetting show = show_setting(launch);
     if (!show.error.empty()) return fail(show.error);
-    if (const auto* out = launch.line.find("--out")) return run_batch(launch, out->value, show, program, signals);
+    if (const auto* out = launch.line.find("--out"))
+        return run_batch(launch, out->value, show, program, signals);
     if (show.show) return run_show(launch, show);
 
     for (const char* analysis_option : analysis_option_names)
@@ -235,7 +236,7 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     vpc::report_run_end("filtresp-script", end);
     if (const int signal_number = signals.ending_signal(); signal_number != 0) {
         std::fflush(stdout);
-        frontends::common::end_by_signal(signal_number);
+        host::end_by_signal(signal_number);
     }
     return end.status;
 }

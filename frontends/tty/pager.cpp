@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "frontends/tty/key_decoder.h"
 #include "host/clock.h"
 #include "host/fd_io.h"
+#include "host/signal_end.h"
 
 namespace frontends::tty {
 
@@ -127,10 +127,6 @@ int show_paged(ImageKind kind, std::size_t pages, const std::function<std::strin
     return 0;
 }
 
-int end_by(int signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return 128 + signal;
-}
+int end_by(int signal) { host::end_by_signal(signal); }
 
 }  // namespace frontends::tty

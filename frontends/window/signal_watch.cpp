@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "frontends/common/signal_hold.h"
+#include "host/signal_end.h"
 
 namespace frontends::window {
 
@@ -46,6 +46,6 @@ SignalWatch::SignalWatch(std::function<void()> on_signal) : state_(std::make_sha
     }).detach();
 }
 
-void SignalWatch::end_by(int signal_number) noexcept { frontends::common::end_by_signal(signal_number); }
+void SignalWatch::end_by(int signal_number) noexcept { host::end_by_signal(signal_number); }
 
 }  // namespace frontends::window
