@@ -46,24 +46,39 @@ function wire(page) {
   return {taken: () => finished.splice(0)};
 }
 
-async function loadToFirstPicture(browser, url) {
+// Load to the first picture: as a return visit (the browser's cache holds the files
+// and what it made of them; the server answers 304) and as a first visit (a fresh browser
+// context each time, its cache empty).
+async function loadToFirstPicture(browser, url, first) {
   const times = [];
-  let requests = [];
   for (let i = 0; i < loads; ++i) {
-    const page = await browser.newPage();
-    const network = wire(page);
-    await page.send("Network.enable");
-    await page.send("Network.setCacheDisabled", {cacheDisabled: true});
+    const context = first ? (await browser.send("Target.createBrowserContext")).browserContextId : undefined;
+    const page = await browser.newPage(context);
     await page.send("Page.navigate", {url});
-    const [first] = await page.waitFor(`(() => { const m = performance.getEntriesByName("filtresp-draw");
+    const [drawn] = await page.waitFor(`(() => { const m = performance.getEntriesByName("filtresp-draw");
         return m.length ? [m[0].startTime] : null; })()`, "the first picture");
-    times.push(first);
-    // The last events may still be on their way from the browser.
-    await sleep(100);
-    requests = network.taken();
+    times.push(drawn);
     await browser.send("Target.closeTarget", {targetId: page.targetId});
+    if (context) await browser.send("Target.disposeBrowserContext", {browserContextId: context});
   }
-  return {ms: median(times), requests, bytes: requests.reduce((sum, r) => sum + r.bytes, 0)};
+  return median(times);
+}
+
+// A first visit's load to the first picture with the browser's network events on (they
+// cost the load time of their own, so the timed loads go without).
+async function wireToFirstPicture(browser, url) {
+  const {browserContextId} = await browser.send("Target.createBrowserContext");
+  const page = await browser.newPage(browserContextId);
+  const network = wire(page);
+  await page.send("Network.enable");
+  await page.send("Page.navigate", {url});
+  await page.waitFor(`performance.getEntriesByName("filtresp-draw").length > 0`, "the first picture");
+  // The last events may still be on their way from the browser.
+  await sleep(100);
+  const requests = network.taken();
+  await browser.send("Target.closeTarget", {targetId: page.targetId});
+  await browser.send("Target.disposeBrowserContext", {browserContextId});
+  return {requests, bytes: requests.reduce((sum, r) => sum + r.bytes, 0)};
 }
 
 async function keyToChangedCanvas(page) {
@@ -171,13 +186,17 @@ const server = await startServer(site);
 const browser = await Browser.launch();
 try {
   console.log(`sizes (raw, gzip -9, the build's brotli file):\n${sizes()}`);
-  const pageLoad = await loadToFirstPicture(browser, server.url);
-  const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html");
-  console.log(`page load to the first picture, median of ${loads}: page ${pageLoad.ms.toFixed(1)} ms, empty page ${
-    emptyLoad.ms.toFixed(1)} ms, ratio ${(pageLoad.ms / emptyLoad.ms).toFixed(2)}`);
-  console.log(`bytes on the wire to the first picture (headers and bodies as the page server sent them): page ${
-    pageLoad.bytes} (${pageLoad.requests.map((r) => `${r.name} ${r.bytes}`).join(", ")}), empty page ${
-    emptyLoad.bytes}, ratio ${(pageLoad.bytes / emptyLoad.bytes).toFixed(1)}`);
+  for (const first of [false, true]) {
+    const pageLoad = await loadToFirstPicture(browser, server.url, first);
+    const emptyLoad = await loadToFirstPicture(browser, server.url + "empty.html", first);
+    console.log(`page load to the first picture, ${first ? "first visits" : "return visits"}, median of ${loads}: page ${
+      pageLoad.toFixed(1)} ms, empty page ${emptyLoad.toFixed(1)} ms, ratio ${(pageLoad / emptyLoad).toFixed(2)}`);
+  }
+  const pageWire = await wireToFirstPicture(browser, server.url);
+  const emptyWire = await wireToFirstPicture(browser, server.url + "empty.html");
+  console.log(`bytes on the wire to the first picture, a first visit (headers and bodies as the page server sent them): page ${
+    pageWire.bytes} (${pageWire.requests.map((r) => `${r.name} ${r.bytes}`).join(", ")}), empty page ${
+    emptyWire.bytes}, ratio ${(pageWire.bytes / emptyWire.bytes).toFixed(1)}`);
   const f10 = await f10ToPlotAndCharts(browser, server.url);
   console.log(`F10 to the analysis panel's charts drawn, median of ${loads}: ${f10.charts.toFixed(1)} ms, F10 to the plot ` +
     `on the canvas ${f10.plot.toFixed(1)} ms, ratio ${(f10.charts / f10.plot).toFixed(2)}`);

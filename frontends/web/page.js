@@ -152,11 +152,20 @@ function partModule(script, factory) {
 // The analysis panel below the screen: the report of the filter the last F10 plotted,
 // in a frame of its own (the same page a batch run writes), and the report to save.
 const analysisSection = document.getElementById("analysis");
-const analysisFrame = document.getElementById("analysis-frame");
 const analysisSave = document.getElementById("analysis-save");
 const analysisProblem = document.getElementById("analysis-problem");
 
+// The frame is made at the first analysis: in the page from the start, it would cost the
+// page's load a document of its own.
+let analysisFrame = null;
+
 function showAnalysis(html) {
+  if (!analysisFrame) {
+    analysisFrame = document.createElement("iframe");
+    analysisFrame.id = "analysis-frame";
+    analysisFrame.title = "the analysis of the filter";
+    analysisSection.append(analysisFrame);
+  }
   if (analysisSave.href) URL.revokeObjectURL(analysisSave.href);
   analysisSave.href = URL.createObjectURL(new Blob([html], {type: "text/html"}));
   analysisFrame.onload = () => {
@@ -472,8 +481,6 @@ async function run({keys, coefficients = "", refusal}) {
   (formKeys === null ? freshButton : againButton).focus();
 }
 
-showTouchKeys();
-canvas.focus();
 // Opened as a file, or with the module missing, the page says so instead of waiting.
 function runOrSay(typeAhead) {
   run(typeAhead).catch((error) => {
@@ -489,4 +496,7 @@ function runOrSay(typeAhead) {
 // Run again: the form as it was at the last F10, typed again; a fresh form beside it.
 againButton.addEventListener("click", () => runOrSay({keys: formKeys || "", refusal: ""}));
 freshButton.addEventListener("click", () => runOrSay({keys: "", refusal: ""}));
+// The module is fetched and compiled by the browser while the page lays itself out.
 runOrSay(linkTypeAhead());
+showTouchKeys();
+canvas.focus();

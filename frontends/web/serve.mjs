@@ -8,7 +8,9 @@
 // files are streamed, so a large one costs no more memory than a small one. A client that
 // takes brotli or gzip gets FILE.br or FILE.gz instead, when the build made one beside
 // FILE and made it after FILE (a stale one is passed over): the module travels in a
-// fraction of its size.
+// fraction of its size. Each answer carries an ETag (the encoding, the size and the time
+// of the file sent), so a browser that has the file already is answered 304 and nothing
+// more, and keeps what it made of it (its compiled module).
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -76,11 +78,11 @@ async function openPageFile(name, taken) {
     if (!packed) continue;
     if (packed.stat.mtimeMs >= plain.stat.mtimeMs) {
       await plain.file.close();
-      return {file: packed.file, size: packed.stat.size, type, encoding};
+      return {file: packed.file, size: packed.stat.size, mtimeMs: packed.stat.mtimeMs, type, encoding};
     }
     await packed.file.close();
   }
-  return {file: plain.file, size: plain.stat.size, type, encoding: null};
+  return {file: plain.file, size: plain.stat.size, mtimeMs: plain.stat.mtimeMs, type, encoding: null};
 }
 
 const server = http.createServer(async (request, response) => {
@@ -101,12 +103,16 @@ const server = http.createServer(async (request, response) => {
     response.writeHead(404, {"Content-Type": "text/plain; charset=utf-8"}).end("not found\n");
     return;
   }
-  const headers = {
-    "Content-Type": page.type || "application/octet-stream",
-    "Content-Length": page.size,
-    "Cache-Control": "no-cache",
-    "Vary": "Accept-Encoding",
-  };
+  const tag = `"${page.encoding || "identity"}-${page.size}-${page.mtimeMs}"`;
+  const headers = {"Cache-Control": "no-cache", "Vary": "Accept-Encoding", "ETag": tag};
+  const known = (request.headers["if-none-match"] || "").split(",").map((t) => t.trim().replace(/^W\//, ""));
+  if (known.includes(tag) || known.includes("*")) {
+    await page.file.close();
+    response.writeHead(304, headers).end();
+    return;
+  }
+  headers["Content-Type"] = page.type || "application/octet-stream";
+  headers["Content-Length"] = page.size;
   if (page.encoding) headers["Content-Encoding"] = page.encoding;
   response.writeHead(200, headers);
   if (request.method === "HEAD" || page.size === 0) {

@@ -144,9 +144,11 @@ export class Browser {
     });
   }
 
-  // A new tab, attached, with its console and exceptions collected into page.problems.
-  async newPage() {
-    const {targetId} = await this.send("Target.createTarget", {url: "about:blank"});
+  // A new tab, attached, with its console and exceptions collected into page.problems;
+  // in a browser context of its own (an empty cache, as at a first visit) if given one
+  // from Target.createBrowserContext.
+  async newPage(browserContextId = undefined) {
+    const {targetId} = await this.send("Target.createTarget", {url: "about:blank", browserContextId});
     const {sessionId} = await this.send("Target.attachToTarget", {targetId, flatten: true});
     const page = new Session(this, sessionId);
     page.targetId = targetId;

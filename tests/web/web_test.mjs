@@ -640,7 +640,7 @@ test("the page server serves the page's own files only, by their real path, stre
   }
 });
 
-test("the page server sends the browser each file compressed, and the file's own bytes to a client that takes none",
+test("the page server sends the browser each file compressed, and the file's own bytes to a client that takes none; 304 to one that has it",
   async () => {
     const listed = fs.readFileSync(path.join(webDir, "page-files.txt"), "utf8").split("\n").filter((name) => name);
     const page = await browser.newPage();
@@ -663,11 +663,13 @@ test("the page server sends the browser each file compressed, and the file's own
     await browser.send("Target.closeTarget", {targetId: page.targetId});
 
     const {hostname, port} = new URL(server.url);
-    const get = (target, accept) => new Promise((resolve, reject) => {
-      http.get({hostname, port, path: target, headers: accept === undefined ? {} : {"Accept-Encoding": accept}}, (response) => {
+    const get = (target, accept, more = {}) => new Promise((resolve, reject) => {
+      const headers = {...(accept === undefined ? {} : {"Accept-Encoding": accept}), ...more};
+      http.get({hostname, port, path: target, headers}, (response) => {
         const chunks = [];
         response.on("data", (chunk) => chunks.push(chunk));
-        response.on("end", () => resolve({encoding: response.headers["content-encoding"], body: Buffer.concat(chunks)}));
+        response.on("end", () => resolve({status: response.statusCode, tag: response.headers.etag,
+          encoding: response.headers["content-encoding"], body: Buffer.concat(chunks)}));
       }).on("error", reject);
     });
     const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (bytes) => bytes};
@@ -682,6 +684,11 @@ test("the page server sends the browser each file compressed, and the file's own
       assert.equal(answer.encoding, encoding, `Accept-Encoding: ${accept}`);
       assert.ok(decode[answer.encoding](answer.body).equals(wasm), `Accept-Encoding: ${accept}: the module's bytes`);
     }
+    // A browser that has the file already gets 304 and no body; in another encoding, the file.
+    const {tag} = await get("/filtresp.wasm", "br");
+    assert.deepEqual([(await get("/filtresp.wasm", "br", {"If-None-Match": tag})).status,
+      (await get("/filtresp.wasm", "br", {"If-None-Match": tag})).body.length], [304, 0]);
+    assert.equal((await get("/filtresp.wasm", "gzip", {"If-None-Match": tag})).status, 200);
 
     // A compressed file older than its file (left from another build) is passed over.
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), "filtresp-web-stale-"));
