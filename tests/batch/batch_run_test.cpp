@@ -134,9 +134,9 @@ TEST(Batch, ExtraColumnsAgreeWithNumpy) {
         GTEST_SKIP() << "no /usr/bin/python3";
     const TempDir dir;
     const char* const filters[] = {
-        // every term of both sums
-        "0.5 -1.0 0.25 2.0 -0.75 1.5 0.125 -2.0 0.3 1.0 -0.6\n"
-        "1.0 -0.9 0.81 -0.3 0.2 0.1 -0.05 0.02 0.01 -0.01 0.005\n",
+        // every term of both sums (one text of two lines)
+        ("0.5 -1.0 0.25 2.0 -0.75 1.5 0.125 -2.0 0.3 1.0 -0.6\n"
+         "1.0 -0.9 0.81 -0.3 0.2 0.1 -0.05 0.02 0.01 -0.01 0.005\n"),
         // a resonator: poles at radius 0.95, zeros on the circle at 0 and pi
         "1 0 -1\n1 -1.8 0.9025\n",
         // a delay of seven samples, the phase wrapping three times
