@@ -1,7 +1,8 @@
 // The web page in headless chromium, beside an empty page with the same canvas served
 // the same way (bench/baseline/web_empty.html): page load to the first picture on the
-// canvas (the form) and the bytes it took on the wire from the page server (make serve's,
-// which sends the build's compressed files), a key to the changed canvas (the page's own
+// canvas (the form), as return and as first visits, and the bytes a first visit took on
+// the wire from the page server (make serve's, which sends the build's compressed files
+// and answers 304 to a browser that has them), a key to the changed canvas (the page's own
 // timing marks), main thread CPU while idle on the form, the size of the page's files,
 // and F10 to the analysis panel's charts drawn beside F10 to the plot on the canvas.
 //   node bench/web_page.mjs BUILD-WEB NATIVE-BUILD
