@@ -448,7 +448,14 @@ async function run({keys, coefficients = "", refusal}) {
   statusText.refuse(refusal);
   const hooks = new Run();
   current = hooks;
-  const module = await createFiltresp({page: hooks});
+  const code = await window.filtrespCode;
+  const module = await new Promise((resolve, reject) => {
+    const instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code), reject);
+      return {};
+    };
+    createFiltresp({page: hooks, instantiateWasm}).then(resolve, reject);
+  });
   if (document.activeElement === canvas) statusText.hint("Type on the screen: it has the keyboard.");
   canvas.focus();
   // In the module's heap with its length, not on its stack as ccall puts a string (the
@@ -496,7 +503,7 @@ function runOrSay(typeAhead) {
 // Run again: the form as it was at the last F10, typed again; a fresh form beside it.
 againButton.addEventListener("click", () => runOrSay({keys: formKeys || "", refusal: ""}));
 freshButton.addEventListener("click", () => runOrSay({keys: "", refusal: ""}));
-// The module is fetched and compiled by the browser while the page lays itself out.
+// The module is instantiated while the page lays itself out.
 runOrSay(linkTypeAhead());
 showTouchKeys();
 canvas.focus();
