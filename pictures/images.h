@@ -24,6 +24,20 @@ using host::append_number;
 // the most frequent non-background colour of the pixels it covers.
 Framebuffer scale_picture(const Framebuffer& source, int width_px, int height_px);
 
+// scale_picture's picture a row at a time, for a caller that needs no copy of it whole.
+// Keeps a reference to source.
+class PictureScaler {
+public:
+    PictureScaler(const Framebuffer& source, int width_px, int height_px);
+    void row(int y, std::uint8_t* out) const;  // row y, width_px pixels
+
+private:
+    const Framebuffer& source_;
+    int width_px_ = 0;
+    int height_px_ = 0;
+    std::vector<int> column_begin_;  // of each target column, and one past the last
+};
+
 // A DCS sixel string with the PC palette in colour registers 0 to 15, one register per
 // colour number, pixels 1:1, every pixel painted (colour 0 included).
 std::string sixel_image(const Framebuffer& picture);

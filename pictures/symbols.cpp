@@ -39,7 +39,11 @@ struct Chafa {
 };
 
 constexpr int chafa_cell_px = 8;
-constexpr int batch_cells = 256;
+// A plot has a few dozen patterns: a canvas of this many cells draws them in a call or
+// two; chafa's time goes by the canvas's cells, the unused ones included.
+constexpr int batch_cells = 16;
+// What chafa made of each pattern is kept for the next pictures, up to this many.
+constexpr std::size_t known_patterns_kept = 4096;
 
 std::uint8_t nearest_pc_colour(gint packed_rgb) {
     const int r = (packed_rgb >> 16) & 0xFF;
@@ -85,6 +89,10 @@ struct SymbolArt::Canvas {
     ChafaCanvasConfig* config = nullptr;
     ChafaCanvas* canvas = nullptr;
     std::vector<std::uint8_t> rgba;
+    std::unordered_map<std::uint32_t, SymbolCell> known;  // by pattern
+
+    // Asks chafa what it makes of each of the patterns, into known.
+    void learn(const std::vector<std::uint32_t>& patterns, SymbolGrid parts);
 
     explicit Canvas(SymbolSet set) : symbols(set) {
         if (!chafa.library.error().empty()) return;
@@ -117,44 +125,12 @@ SymbolArt::SymbolArt() = default;
 SymbolArt::~SymbolArt() = default;
 
 // With no dithering and no preprocessing chafa decides each cell from its own pixels, so
-// a cell's symbol and colours follow from its 2 x 2 (sextants: 2 x 3) colours alone:
-// chafa sees each pattern the picture has once, a batch of them a canvas row, whatever
-// the terminal's size. Each part becomes a block of chafa's own 8 x 8 grid of a cell
-// (4 x 4 for a quadrant), so chafa does not resample.
-SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
-    SymbolPicture art;
-    if (columns < 1 || rows < 1 || picture.width_px < 1 || picture.height_px < 1) return art;
-    const SymbolGrid parts = symbol_grid(symbols);
-    const int part_count = parts.columns_px * parts.rows_px;
-    const int grid_width = columns * parts.columns_px;
-    const int grid_height = rows * parts.rows_px;
-    Framebuffer scaled;
-    if (picture.width_px != grid_width || picture.height_px != grid_height)
-        scaled = scale_picture(picture, grid_width, grid_height);
-    const Framebuffer& grid = scaled.pixels.empty() ? picture : scaled;
-
-    // The patterns in order of first appearance, and each cell's.
-    std::unordered_map<std::uint32_t, std::uint32_t> index_of;
-    std::vector<std::uint32_t> patterns;
-    std::vector<std::uint32_t> cell_pattern(static_cast<std::size_t>(columns) * rows);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            std::uint32_t key = 0;
-            for (int q = 0; q < part_count; ++q) {
-                const std::uint8_t colour = grid.at(column * parts.columns_px + q % parts.columns_px,
-                                                    row * parts.rows_px + q / parts.columns_px);
-                key |= static_cast<std::uint32_t>(colour % vpc::palette.size()) << (4 * q);
-            }
-            const auto [found, added] =
-                index_of.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
-            if (added) patterns.push_back(key);
-            cell_pattern[static_cast<std::size_t>(row) * columns + column] = found->second;
-        }
-    }
-
-    if (!canvas_ || canvas_->symbols != symbols) canvas_ = std::make_unique<Canvas>(symbols);
-    if (canvas_->canvas == nullptr) return art;  // no chafa: nothing drawn
-    std::vector<SymbolCell> drawn(patterns.size());
+// a cell's symbol and colours follow from its 2 x 2 (sextants: 2 x 3) colours alone,
+// wherever on a canvas it stands: chafa sees each pattern once, a batch of them a canvas
+// row, whatever the terminal's size, and never again for later pictures. Each part
+// becomes a block of chafa's own 8 x 8 grid of a cell (4 x 4 for a quadrant), so chafa
+// does not resample.
+void SymbolArt::Canvas::learn(const std::vector<std::uint32_t>& patterns, SymbolGrid parts) {
     constexpr int width = batch_cells * chafa_cell_px;
     for (std::size_t first = 0; first < patterns.size(); first += batch_cells) {
         const std::size_t count = std::min<std::size_t>(batch_cells, patterns.size() - first);
@@ -165,35 +141,82 @@ SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows,
                 const int part = (y * parts.rows_px / chafa_cell_px) * parts.columns_px +
                                  (x % chafa_cell_px) * parts.columns_px / chafa_cell_px;
                 const vpc::Rgb rgb = vpc::palette[(key >> (4 * part)) & 0xF];
-                std::uint8_t* pixel = &canvas_->rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+                std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
                 pixel[0] = rgb.r;
                 pixel[1] = rgb.g;
                 pixel[2] = rgb.b;
                 pixel[3] = 0xFF;
             }
         }
-        canvas_->chafa.chafa_canvas_draw_all_pixels(canvas_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                                    canvas_->rgba.data(), width, chafa_cell_px, width * 4);
+        chafa.chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
+                                           chafa_cell_px, width * 4);
         for (std::size_t cell = 0; cell < count; ++cell) {
             gint foreground = 0;
             gint background = 0;
             const int x = static_cast<int>(cell);
-            canvas_->chafa.chafa_canvas_get_colors_at(canvas_->canvas, x, 0, &foreground, &background);
-            SymbolCell& out = drawn[first + cell];
-            out.ch = canvas_->chafa.chafa_canvas_get_char_at(canvas_->canvas, x, 0);
+            chafa.chafa_canvas_get_colors_at(canvas, x, 0, &foreground, &background);
+            SymbolCell out;
+            out.ch = chafa.chafa_canvas_get_char_at(canvas, x, 0);
             out.foreground = nearest_pc_colour(foreground);
             out.background = nearest_pc_colour(background);
             // chafa leaves whatever it had in the colour a cell does not show; one value
             // keeps runs of such cells in one colour pair.
             if (out.ch == U' ') out.foreground = out.background;
             if (out.ch == U'\u2588') out.background = out.foreground;
+            known[patterns[first + cell]] = out;
         }
     }
+}
+
+// The cells hold their patterns first, each in its character, then what chafa made of
+// them: the picture is scaled a cell row at a time, and nothing the size of the screen
+// is made besides the cells.
+SymbolPicture SymbolArt::draw(const Framebuffer& picture, int columns, int rows, SymbolSet symbols) {
+    SymbolPicture art;
+    if (columns < 1 || rows < 1 || picture.width_px < 1 || picture.height_px < 1) return art;
+    if (!canvas_ || canvas_->symbols != symbols) canvas_ = std::make_unique<Canvas>(symbols);
+    if (canvas_->canvas == nullptr) return art;  // no chafa: nothing drawn
+    const SymbolGrid parts = symbol_grid(symbols);
+    const int grid_width = columns * parts.columns_px;
+    const PictureScaler scaler(picture, grid_width, rows * parts.rows_px);
+    if (canvas_->known.size() > known_patterns_kept) canvas_->known.clear();
 
     art.columns = columns;
     art.rows = rows;
-    art.cells.resize(cell_pattern.size());
-    for (std::size_t i = 0; i < cell_pattern.size(); ++i) art.cells[i] = drawn[cell_pattern[i]];
+    art.cells.resize(static_cast<std::size_t>(columns) * rows);
+    std::vector<std::uint8_t> lines(static_cast<std::size_t>(grid_width) * parts.rows_px);
+    // Neighbouring cells mostly share their pattern.
+    std::uint32_t last_key = 0;
+    std::vector<std::uint32_t> unknown;
+    for (int row = 0; row < rows; ++row) {
+        for (int line = 0; line < parts.rows_px; ++line)
+            scaler.row(row * parts.rows_px + line, &lines[static_cast<std::size_t>(line) * grid_width]);
+        SymbolCell* cells = &art.cells[static_cast<std::size_t>(row) * columns];
+        for (int column = 0; column < columns; ++column) {
+            std::uint32_t key = 0;
+            for (int q = 0; q < parts.columns_px * parts.rows_px; ++q) {
+                const std::uint8_t colour =
+                    lines[static_cast<std::size_t>(q / parts.columns_px) * grid_width +
+                          column * parts.columns_px + q % parts.columns_px];
+                key |= static_cast<std::uint32_t>(colour % vpc::palette.size()) << (4 * q);
+            }
+            cells[column].ch = key;
+            if (key == last_key && (row > 0 || column > 0)) continue;
+            last_key = key;
+            if (canvas_->known.try_emplace(key).second) unknown.push_back(key);
+        }
+    }
+    canvas_->learn(unknown, parts);
+
+    last_key = art.cells[0].ch;
+    SymbolCell last = canvas_->known.at(last_key);
+    for (SymbolCell& cell : art.cells) {
+        if (cell.ch != last_key) {
+            last_key = cell.ch;
+            last = canvas_->known.at(last_key);
+        }
+        cell = last;
+    }
     return art;
 }
 
