@@ -86,6 +86,20 @@ std::string joined(const std::vector<std::string>& pieces) {
 
 bool blank(char32_t ch) { return ch == U' ' || ch == 0; }
 
+// Runs of side by side cells, as [first, end) of changes.
+std::vector<std::pair<std::size_t, std::size_t>> runs_of(const std::vector<CellChange>& changes) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < changes.size();) {
+        std::size_t end = i + 1;
+        while (end < changes.size() && changes[end].row == changes[i].row &&
+               changes[end].column == changes[end - 1].column + 1)
+            ++end;
+        runs.emplace_back(i, end);
+        i = end;
+    }
+    return runs;
+}
+
 }  // namespace
 
 CellWriter::CellWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
@@ -271,17 +285,8 @@ void CellWriter::write_cells(std::string& out, const std::vector<CellChange>& ch
 }
 
 std::string CellWriter::update(const std::vector<CellChange>& changes, int cursor_column, int cursor_row) {
-    // Runs of side by side cells; the one where the cursor ends goes last, so that the
-    // cursor is already there.
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t i = 0; i < changes.size();) {
-        std::size_t end = i + 1;
-        while (end < changes.size() && changes[end].row == changes[i].row &&
-               changes[end].column == changes[end - 1].column + 1)
-            ++end;
-        runs.emplace_back(i, end);
-        i = end;
-    }
+    // The run where the cursor ends goes last, so that the cursor is already there.
+    std::vector<std::pair<std::size_t, std::size_t>> runs = runs_of(changes);
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const CellChange& start = changes[runs[r].first];
         if (start.row == cursor_row && start.column == cursor_column) {
@@ -296,6 +301,12 @@ std::string CellWriter::update(const std::vector<CellChange>& changes, int curso
     cleared_ = false;
     home_column_ = cursor_column;
     home_row_ = cursor_row;
+    return out;
+}
+
+std::string CellWriter::write(const std::vector<CellChange>& changes) {
+    std::string out;
+    for (const auto& [first, end] : runs_of(changes)) write_run(out, changes, first, end);
     return out;
 }
 

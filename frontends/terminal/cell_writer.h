@@ -52,6 +52,10 @@ public:
     // The changed cells (row after row, each row left to right), then the cursor to
     // (cursor_column, cursor_row).
     std::string update(const std::vector<CellChange>& changes, int cursor_column, int cursor_row);
+    // Part of an update too large to gather at once (a screen of symbol art): these
+    // changed cells, the cursor left where they end. An update, of no cells or the last
+    // ones, ends it.
+    std::string write(const std::vector<CellChange>& changes);
     // One line in the terminal's own colours from the start of a row, the rest of the
     // row erased, then the cursor back where update left it.
     std::string line(int row, const std::string& text);

@@ -121,7 +121,20 @@ Extent used_extent(const vpc::TextScreen& text) {
 CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& terminal_type) {
     output_ = open_copy(output_fd, "w");
     input_ = open_copy(input_fd, "r");
-    if (output_ != nullptr && input_ != nullptr) screen_ = newterm(terminal_type.c_str(), output_, input_);
+    // ncurses keeps three copies of the screen at 28 bytes a cell, 4 MiB on a terminal of
+    // 400 x 120, mostly never used (see set_size): it starts at the terminal type's size
+    // and set_size gives it what it needs. Where the terminal does not say its size, or
+    // the type has none, ncurses finds one as it does by default.
+    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd);
+    const bool size_known = size.columns > 0 && size.rows > 0;
+    if (output_ != nullptr && input_ != nullptr) {
+        if (size_known) use_env(FALSE);
+        screen_ = newterm(terminal_type.c_str(), output_, input_);
+        if (screen_ == nullptr && size_known) {
+            use_env(TRUE);
+            screen_ = newterm(terminal_type.c_str(), output_, input_);
+        }
+    }
     if (screen_ == nullptr) {
         if (output_ != nullptr) fclose(output_);
         if (input_ != nullptr) fclose(input_);
@@ -152,21 +165,28 @@ CursesScreen::CursesScreen(int input_fd, int output_fd, const std::string& termi
     // older setf/setb numbering) where there are colours.
     TerminalStrings strings = terminal_strings();
     if (depth_ == ColourDepth::none) strings.setaf.clear(), strings.setab.clear();
-    own_text_ = !strings.cup.empty() && !strings.clear.empty() && !strings.sgr0.empty() &&
-                (depth_ == ColourDepth::none || (!strings.setaf.empty() && !strings.setab.empty()));
+    own_cells_ = !strings.cup.empty() && !strings.clear.empty() && !strings.sgr0.empty() &&
+                 (depth_ == ColourDepth::none || (!strings.setaf.empty() && !strings.setab.empty()));
+    const std::string scrolling_region = terminfo_string("csr");
     writer_.emplace(std::move(strings));
-    const frontends::tty::WindowSize size = frontends::tty::window_size_of(output_fd);
+    const int start_rows = LINES;
     set_size(size.columns > 0 ? size.columns : COLS, size.rows > 0 ? size.rows : LINES);
     // ncurses holds its start-up strings (the scrolling region among them, which homes
     // the cursor) until its first output: they must go before anything CellWriter writes.
     wrefresh(stdscr);
+    // The scrolling region ncurses set at the start is of the terminal type's rows; the
+    // whole screen is the terminal's own, and a region left short of it would stay after
+    // the program.
+    if (start_rows != rows_ && !scrolling_region.empty())
+        if (const char* region = tiparm(scrolling_region.c_str(), 0, rows_ - 1); region != nullptr)
+            host::write_all(fileno(output_), region);
 }
 
 // ncurses draws next, and must not trust its picture of a screen CellWriter wrote: it
 // redraws everything, from the terminal's own colours.
 void CursesScreen::yield_to_ncurses() {
-    if (!text_written_) return;
-    text_written_ = false;
+    if (!writer_wrote_) return;
+    writer_wrote_ = false;
     host::write_all(fileno(output_), writer_->normal());
     clearok(curscr, TRUE);
 }
@@ -181,14 +201,18 @@ CursesScreen::~CursesScreen() {
 void CursesScreen::release() noexcept {
     if (ended_) return;
     ended_ = true;
-    if (text_written_) host::write_all(fileno(output_), writer_->normal());
+    if (writer_wrote_) host::write_all(fileno(output_), writer_->normal());
     endwin();
 }
 
+// Where CellWriter writes every cell, ncurses writes only the message, on a terminal
+// smaller than the PC's screen: on any other it is given one column. Its rows stay the
+// terminal's, for the scrolling region it sets and the last row it leaves the cursor on.
 void CursesScreen::set_size(int columns, int rows) {
-    if (columns != COLS || rows != LINES) resize_term(rows, columns);
-    columns_ = COLS;
-    rows_ = LINES;
+    columns_ = columns;
+    rows_ = rows;
+    const int curses_columns = own_cells_ && fits_text() ? 1 : columns;
+    if (curses_columns != COLS || rows != LINES) resize_term(rows, curses_columns);
     writer_->set_size(columns_, rows_);
     invalidate();
 }
@@ -254,7 +278,7 @@ void CursesScreen::show_text(const vpc::TextScreen& text) {
     // A hidden cursor may stand in a row that was cut off.
     const int cursor_row = std::min(text.cursor_row, last_row) - 1;
     const int cursor_column = std::min(text.cursor_column, last_column) - 1;
-    if (own_text_) {
+    if (own_cells_) {
         std::string out;
         if (redraw) {
             yield_to_ncurses();
@@ -275,7 +299,7 @@ void CursesScreen::show_text(const vpc::TextScreen& text) {
         }
         out += writer_->update(changes, cursor_column, cursor_row);
         host::write_all(fileno(output_), out);
-        text_written_ = true;
+        writer_wrote_ = true;
         shown_ = Shown::text;
         set_cursor(text.cursor_shape);
         return;
@@ -318,6 +342,10 @@ void CursesScreen::show_too_small() {
 }
 
 void CursesScreen::show_symbols(const pictures::SymbolPicture& art) {
+    if (own_cells_) {
+        write_symbols(art);
+        return;
+    }
     yield_to_ncurses();
     werase(stdscr);
     for (int row = 0; row < art.rows && row < rows_; ++row)
@@ -330,7 +358,50 @@ void CursesScreen::show_symbols(const pictures::SymbolPicture& art) {
     shown_ = Shown::other;
 }
 
+// The cells that differ from the symbol art shown, a row at a time: a screen of them
+// at once would take more memory than the art.
+void CursesScreen::write_symbols(const pictures::SymbolPicture& art) {
+    const bool redraw =
+        shown_ != Shown::symbols || art.columns != shown_symbols_.columns || art.rows != shown_symbols_.rows;
+    set_cursor(vpc::CursorShape::hidden);
+    std::string out;
+    if (redraw) {
+        yield_to_ncurses();
+        writer_->forget();
+        out = writer_->erase_all();
+    }
+    const int rows = std::min(art.rows, rows_);
+    const int columns = std::min(art.columns, columns_);
+    std::vector<CellChange> changes;
+    changes.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+    for (int row = 0; row < rows; ++row) {
+        changes.clear();
+        for (int column = 0; column < columns; ++column) {
+            const pictures::SymbolCell& cell = art.at(column, row);
+            if (!redraw && cell == shown_symbols_.at(column, row)) continue;
+            changes.push_back({column, row, cell.ch, pc_colours(cell.foreground, cell.background, depth_)});
+        }
+        out += writer_->write(changes);
+    }
+    out += writer_->update({}, 0, 0);
+    host::write_all(fileno(output_), out);
+    writer_wrote_ = true;
+    shown_symbols_ = art;
+    shown_ = Shown::symbols;
+}
+
 void CursesScreen::show_blank() {
+    if (own_cells_) {
+        set_cursor(vpc::CursorShape::hidden);
+        yield_to_ncurses();
+        writer_->forget();
+        host::write_all(fileno(output_), writer_->erase_all());
+        // What comes next moves the cursor.
+        writer_->forget();
+        writer_wrote_ = true;
+        shown_ = Shown::other;
+        return;
+    }
     yield_to_ncurses();
     werase(stdscr);
     set_cursor(vpc::CursorShape::hidden);
@@ -342,7 +413,10 @@ void CursesScreen::bell() { beep(); }
 
 void CursesScreen::show_note(int row, const std::string& text) {
     if (row < 0 || row >= rows_) return;
-    if (text_written_ && shown_ == Shown::text) {
+    if (own_cells_ && shown_ != Shown::message) {
+        // An image was written since, and moved the cursor.
+        if (shown_ != Shown::text && shown_ != Shown::symbols) writer_->forget();
+        writer_wrote_ = true;
         host::write_all(fileno(output_),
                         writer_->line(row, text.substr(0, static_cast<std::size_t>(columns_))));
         return;

@@ -1,8 +1,9 @@
 #pragma once
-// The terminal's cells through ncursesw: the 80x25 text screen in the top-left corner,
-// cut to a smaller terminal where only blank rows and columns are lost, the message
-// when more would be, symbol art. ncurses keeps what the
-// terminal shows and sends only the cells that changed.
+// The terminal's cells: the 80x25 text screen in the top-left corner, cut to a smaller
+// terminal where only blank rows and columns are lost, the message when more would be,
+// symbol art. Each sends only the cells that changed. CellWriter writes them where the
+// terminal type has what it needs, ncursesw otherwise; ncursesw always writes the
+// message, and keeps the terminal's modes, the cursor's visibility and the bell.
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -59,6 +60,7 @@ private:
     void draw_cell(int column, int row, char32_t ch, const CellColours& colours);
     void yield_to_ncurses();
     void show_too_small();
+    void write_symbols(const pictures::SymbolPicture& art);
     void set_cursor(vpc::CursorShape shape);
     void send_cursor_style(int style);
 
@@ -72,14 +74,16 @@ private:
     std::string cursor_style_;  // terminfo Ss, the cursor shape, when the terminal has it
     frontends::tty::EntryStrings key_strings_;
 
-    enum class Shown { nothing, text, message, other };
+    enum class Shown { nothing, text, message, symbols, other };
     Shown shown_ = Shown::nothing;
     std::array<vpc::Cell, vpc::text_columns * vpc::text_rows> shown_cells_{};
     vpc::CursorShape cursor_ = vpc::CursorShape::block;
     bool cursor_known_ = false;
 
-    bool own_text_ = false;      // the text screen goes through writer_, not ncurses
-    bool text_written_ = false;  // writer_ wrote last: ncurses' picture is out of date
+    pictures::SymbolPicture shown_symbols_;  // while shown_ is symbols
+
+    bool own_cells_ = false;     // the cells go through writer_, not ncurses
+    bool writer_wrote_ = false;  // writer_ wrote last: ncurses' picture is out of date
     std::optional<CellWriter> writer_;
 };
 

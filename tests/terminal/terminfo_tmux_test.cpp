@@ -246,12 +246,6 @@ const std::map<std::string, KnownFailure>& known_failures() {
         "no form",
         "cursor addressing ESC [ rrr ccc f, three digits each without a separator, "
         "which tmux reads as one number"};
-    // ncurses takes the screen as cleared and the cursor as home after clear, and paints
-    // the plot's rows (coloured, so every row) from there without placing the cursor.
-    static const KnownFailure clear_stays = {
-        "F10 did not plot",
-        "its clear, ESC [ 2 J, leaves the cursor where it is in tmux (the Interix console homes it): the "
-        "plot's rows are painted from wherever the help left the cursor, and scroll the screen away"};
     static const std::map<std::string, KnownFailure> failures = {
         {"bq300-8-pc", c1},
         {"bq300-8-pc-rv", c1},
@@ -264,8 +258,6 @@ const std::map<std::string, KnownFailure>& known_failures() {
         {"ibm3161-C", vt52},
         {"ibm3162", vt52},
         {"ibm3164", vt52},
-        {"interix", clear_stays},
-        {"interix-nti", clear_stays},
         {"mgr-linux", {"no form", "the MGR window system's cursor addressing, ESC column ; row M"}},
         {"mgr-sun", {"no form", "the MGR window system's cursor addressing, ESC column ; row M"}},
         {"minitel1b-80",
@@ -273,19 +265,6 @@ const std::map<std::string, KnownFailure>& known_failures() {
           "the Minitel's own controls show as characters in tmux (\"@A\" in the first field) and the "
           "cursor stands two columns right and a row lower"}},
         {"ofcons", c1},
-        {"opennt-100", clear_stays},
-        {"opennt-100-nti", clear_stays},
-        {"opennt-35", clear_stays},
-        {"opennt-35-nti", clear_stays},
-        {"opennt-35-w", clear_stays},
-        {"opennt-50", clear_stays},
-        {"opennt-50-nti", clear_stays},
-        {"opennt-50-w", clear_stays},
-        {"opennt-60", clear_stays},
-        {"opennt-60-nti", clear_stays},
-        {"opennt-60-w", clear_stays},
-        {"opennt-w", clear_stays},
-        {"opennt-w-vt", clear_stays},
         {"pc6300plus",
          {"no form",
           "cursor addressing with numbers padded by a space (ESC [ %2d ; %2d H), which tmux does not take "
@@ -298,13 +277,6 @@ const std::map<std::string, KnownFailure>& known_failures() {
         {"st52-color", vt52},
         {"stv52", vt52},
         {"stv52pc", vt52},
-        {"sun-color",
-         {"F10 did not plot",
-          "its clear is ^L, a line feed in tmux: the screen is not cleared nor the cursor homed, and the "
-          "plot's "
-          "rows are painted from wherever the help left the cursor (the sun entries without colours place "
-          "every "
-          "row with cup and work)"}},
         {"tt52", vt52},
         {"tw100",
          {"no form",
