@@ -277,8 +277,27 @@ void CellWriter::write_cells(std::string& out, const std::vector<CellChange>& ch
         if (s.am && !s.xenl && cell.column == s.columns - 1 && cell.row == s.rows - 1) continue;
         move_to(out, cell.column, cell.row);
         set_pen(out, cell.colours);
-        append_utf8(out, cell.ch == 0 ? U' ' : cell.ch);
-        ++cursor_column_;
+        const char32_t ch = cell.ch == 0 ? U' ' : cell.ch;
+        // rep writes its character as one byte: ASCII only. A large terminal's symbol
+        // art is mostly such runs of blanks in the background's colour.
+        std::size_t same = 1;
+        if (!s.rep.empty() && ch < 0x80) {
+            while (i + same < end && changes[i + same].colours == cell.colours &&
+                   (changes[i + same].ch == 0 ? U' ' : changes[i + same].ch) == ch &&
+                   !(s.am && !s.xenl && changes[i + same].column == s.columns - 1 &&
+                     changes[i + same].row == s.rows - 1))
+                ++same;
+        }
+        if (const std::string repeated =
+                same > 1 ? with(s.rep, static_cast<int>(ch), static_cast<int>(same)) : std::string();
+            !repeated.empty() && repeated.size() < same) {
+            out += repeated;
+            cursor_column_ += static_cast<int>(same);
+            i += same - 1;
+        } else {
+            append_utf8(out, ch);
+            ++cursor_column_;
+        }
         // In the last column the cursor waits to wrap; terminals disagree on where it is.
         if (cursor_column_ >= s.columns) cursor_column_ = cursor_row_ = -1;
     }

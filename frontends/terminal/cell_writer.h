@@ -3,7 +3,8 @@
 // SGR sequence for each change of colours (foreground and background together), or
 // reverse video where the two swap, an attribute reset only when an attribute must go,
 // a blank tail erased with ECH where the terminal erases in the current background
-// colour and that is shorter than writing it, the shortest cursor move.
+// colour and that is shorter than writing it, a run of one ASCII character in one colour
+// as REP where that is shorter, the shortest cursor move.
 // Decisions only: the terminal's strings arrive as arguments, the bytes are returned.
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct TerminalStrings {
     std::string sgr0;                // every attribute off, default colours
     std::string setaf, setab;        // colour number as the foreground, the background
     std::string bold, blink, rev;
+    std::string rep;    // the character %p1 written %p2 times
     std::string ech;    // erase n characters from the cursor, which stays
     std::string el;     // erase to the end of the line
     std::string clear;  // terminfo clear: the whole screen erased, cursor home

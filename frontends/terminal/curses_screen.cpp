@@ -50,6 +50,7 @@ TerminalStrings terminal_strings() {
     s.bold = terminfo_string("bold");
     s.blink = terminfo_string("blink");
     s.rev = terminfo_string("rev");
+    s.rep = terminfo_string("rep");
     s.ech = terminfo_string("ech");
     s.el = terminfo_string("el");
     s.clear = terminfo_string("clear");

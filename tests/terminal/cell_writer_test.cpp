@@ -32,6 +32,13 @@ TerminalStrings xterm_256() {
     return s;
 }
 
+// The same with rep, as xterm-256color's entry has it too.
+TerminalStrings xterm_256_rep() {
+    TerminalStrings s = xterm_256();
+    s.rep = "%p1%c\x1b[%p2%{1}%-%db";
+    return s;
+}
+
 const CellColours field{19, 248};  // blue on light grey, the current field
 const CellColours form{248, 19};   // light grey on blue
 const CellColours blinking{248, 19, false, true};
@@ -100,6 +107,14 @@ TEST(CellWriter, ChangedCellsInTheFewestBytes) {
          "\x1b[27mz\x1b[9X"},
         {"back one column: a backspace", xterm_256(), cells(26, 7, "ab", field), {}, 27, 7, "\b"},
         {"far away: the absolute move", xterm_256(), cells(26, 7, "a", field), {}, 3, 20, "\x1b[21;4H"},
+        // Five of them written are as short as rep's five bytes.
+        {"a run of one ASCII character in one colour: rep, where it is shorter",
+         xterm_256_rep(),
+         {},
+         cells(0, 3, "a        b     c", field),
+         16,
+         3,
+         "\x1b[4;1H\x1b(B\x1b[0;38;5;19;48;5;248ma \x1b[7bb     c"},
         {"the bottom right cell is left alone where writing it would scroll",
          no_xenl,
          {},
