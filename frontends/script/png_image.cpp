@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,7 +47,7 @@ void flush_nothing(png_structp) {}
 
 // The setjmp frames hold no C++ object that a longjmp would skip the destructor of:
 // everything lives in the callers.
-bool encode(std::string& out, const vpc::Framebuffer& framebuffer, std::vector<png_bytep>& rows) {
+bool encode(std::string& out, const PackedPicture& picture, std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -54,14 +56,13 @@ bool encode(std::string& out, const vpc::Framebuffer& framebuffer, std::vector<p
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(framebuffer.width_px),
-                 static_cast<png_uint_32>(framebuffer.height_px), 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
+                 static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[palette.size()];
     for (std::size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i].r, palette[i].g, palette[i].b};
     png_set_PLTE(png, info, colours, static_cast<int>(palette.size()));
     png_write_info(png, info);
-    png_set_packing(png);  // the rows hold one colour number a byte
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -100,25 +101,84 @@ bool decode(std::FILE* file, std::vector<std::uint8_t>& rgb, std::vector<png_byt
 
 }  // namespace
 
-std::optional<std::string> png_of(const vpc::Framebuffer& framebuffer) {
+namespace {
+
+// Eight colour numbers, the first in the lowest byte, as four bytes of two pixels each:
+// the left pixel of a pair shifted up into the high nibble of its own byte, the right
+// one brought down beside it, then the even bytes gathered. Every pixel below 16, so no
+// nibble spills into the next byte.
+std::uint32_t pack_eight(std::uint64_t pixels) {
+    std::uint64_t pairs = ((pixels << 4) | (pixels >> 8)) & 0x00FF00FF00FF00FFull;
+    pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<std::uint32_t>(pairs | (pairs >> 16));
+}
+
+}  // namespace
+
+// libpng's own packing makes the same bytes a bit at a time, and the main thread packs
+// each screen a key meets: eight pixels at a time here.
+std::optional<PackedPicture> packed_of(const vpc::Framebuffer& framebuffer) {
     if (framebuffer.width_px <= 0 || framebuffer.height_px <= 0 ||
         framebuffer.pixels.size() != static_cast<std::size_t>(framebuffer.width_px) * framebuffer.height_px)
         return std::nullopt;
-    for (const auto colour : framebuffer.pixels)
-        if (colour >= palette.size()) return std::nullopt;
+    const auto width = static_cast<std::size_t>(framebuffer.width_px);
+    const std::size_t row_bytes = (width + 1) / 2;
+    PackedPicture picture{framebuffer.width_px, framebuffer.height_px, {}};
+    picture.rows.resize(row_bytes * static_cast<std::size_t>(framebuffer.height_px));
+    const std::uint8_t* in = framebuffer.pixels.data();
+    std::uint8_t* out = picture.rows.data();
+    std::uint64_t seen = 0;
+    for (int y = 0; y < framebuffer.height_px; ++y, in += width, out += row_bytes) {
+        std::size_t x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 8 <= width; x += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, in + x, sizeof eight);
+                seen |= eight;
+                const std::uint32_t four = pack_eight(eight);
+                std::memcpy(out + x / 2, &four, sizeof four);
+            }
+        }
+        for (; x + 2 <= width; x += 2) {
+            seen |= in[x] | in[x + 1];
+            out[x / 2] = static_cast<std::uint8_t>(in[x] << 4 | in[x + 1]);
+        }
+        if (x < width) {
+            seen |= in[x];
+            out[x / 2] = static_cast<std::uint8_t>(in[x] << 4);
+        }
+    }
+    if ((seen & 0xF0F0F0F0F0F0F0F0ull) != 0) return std::nullopt;
+    return picture;
+}
+
+std::optional<std::string> png_of(const PackedPicture& picture) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(picture.width_px) + 1) / 2;
+    if (picture.width_px <= 0 || picture.height_px <= 0 ||
+        picture.rows.size() != row_bytes * static_cast<std::size_t>(picture.height_px))
+        return std::nullopt;
     // libpng only reads through the row pointers here.
-    std::vector<png_bytep> rows(static_cast<std::size_t>(framebuffer.height_px));
-    for (int y = 0; y < framebuffer.height_px; ++y)
-        rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() +
-                                        static_cast<std::size_t>(y) * framebuffer.width_px);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height_px));
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = const_cast<png_bytep>(picture.rows.data() + y * row_bytes);
     std::string out;
-    if (!encode(out, framebuffer, rows)) return std::nullopt;
+    if (!encode(out, picture, rows)) return std::nullopt;
     return out;
+}
+
+std::optional<std::string> png_of(const vpc::Framebuffer& framebuffer) {
+    const std::optional<PackedPicture> picture = packed_of(framebuffer);
+    if (!picture) return std::nullopt;
+    return png_of(*picture);
 }
 
 host::FileWrite write_png(const std::filesystem::path& path, const vpc::Framebuffer& framebuffer,
                           bool durable) {
-    const std::optional<std::string> png = png_of(framebuffer);
+    return write_png(path, png_of(framebuffer), durable);
+}
+
+host::FileWrite write_png(const std::filesystem::path& path, const std::optional<std::string>& png,
+                          bool durable) {
     if (!png) return {false, "cannot write " + path.string() + ": the picture is no 16-colour screen"};
     return host::replace_file(path, *png, {.durable = durable});
 }

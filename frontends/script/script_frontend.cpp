@@ -7,9 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "frontends/script/png_image.h"
+#include "frontends/script/soon.h"
 #include "frontends/script/text_dump.h"
 #include "host/fd_io.h"
 #include "pictures/text_picture.h"
@@ -25,7 +29,32 @@ std::string dump_stem(std::size_t number) {
     return stem;
 }
 
+bool is_dump_name(const std::filesystem::path& name) {
+    std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    if (extension == ".png" && stem.ends_with(".text")) stem.resize(stem.size() - 5);
+    if (extension != ".txt" && extension != ".png") return false;
+    if (stem == "final") return true;
+    return !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
+
+// A display as its dumps show it, copied when the first of them was asked for.
+struct ScriptFrontend::Screen {
+    vpc::TextScreen text;
+    bool graphics = false;
+    vpc::Framebuffer graphics_size;       // the size the text dump names, no pixels
+    std::optional<PackedPicture> pixels;  // of the graphics; empty: not 16 colours
+    // The graphics, or with text pictures the text screen drawn, as a PNG: deflated on a
+    // thread of its own from the copies above (declared after them, so that its end is
+    // waited for before they go), taken by the first dump that writes it.
+    std::future<std::optional<std::string>> picture;
+    bool has_picture = false;
+    // The writes' own, in their order.
+    std::optional<std::string> png;
+    bool png_taken = false;
+};
 
 ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump_dir, bool text_pictures,
                                frontends::common::SignalHold* signals)
@@ -44,12 +73,26 @@ ScriptFrontend::ScriptFrontend(std::vector<Key> keys, std::filesystem::path dump
 }
 
 ScriptFrontend::~ScriptFrontend() {
+    writes_.finish();
     if (speaker_fd_ >= 0) ::close(speaker_fd_);
 }
 
 void ScriptFrontend::present(const vpc::Display& display) {
     text_ = &display.text;
     graphics_ = display.graphics;
+    shown_ = {true, display.text_version, display.graphics_version, display.graphics != nullptr};
+}
+
+void ScriptFrontend::remove_old_dumps() {
+    writes_.put([dir = dump_dir_] {
+        std::error_code failure;
+        std::error_code ignored;
+        // increment(failure), not ++, which throws when the folder fails to read on.
+        for (std::filesystem::directory_iterator entry(dir, failure);
+             !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure))
+            if (entry->is_regular_file(ignored) && is_dump_name(entry->path().filename()))
+                std::filesystem::remove(entry->path(), ignored);
+    });
 }
 
 bool ScriptFrontend::read_keys(vpc::KeyBytes& keys, int /*timeout_ms*/) {
@@ -67,6 +110,7 @@ void ScriptFrontend::pause(unsigned milliseconds) { log_speaker("pause ", millis
 
 void ScriptFrontend::release(const vpc::RunEnd& end) noexcept {
     write_dump("final");
+    writes_.finish();
     vpc::report_run_end("filtresp-script", end);
     end_if_signalled();
 }
@@ -88,21 +132,59 @@ void ScriptFrontend::input_ended(const vpc::RunEnd& end) noexcept {
 void ScriptFrontend::write_final_dump(const vpc::Display& display) noexcept {
     present(display);
     write_dump("final");
+    writes_.finish();
 }
 
 void ScriptFrontend::write_dump(std::string_view stem) noexcept {
-    const vpc::TextScreen blank;
-    const vpc::TextScreen& text = text_ ? *text_ : blank;
-    const std::filesystem::path base = dump_dir_ / std::string(stem);
+    std::shared_ptr<Screen> screen = screen_now();
+    std::filesystem::path base = dump_dir_ / std::string(stem);
+    writes_.put([this, screen = std::move(screen), base = std::move(base)] { put_in_place(*screen, base); });
+}
+
+// A display unchanged since the last dump (no present() between) is the same copy, its
+// picture deflated once.
+std::shared_ptr<ScriptFrontend::Screen> ScriptFrontend::screen_now() {
+    if (last_screen_ && shown_ == last_shown_) return last_screen_;
+    auto screen = std::make_shared<Screen>();
+    if (text_) screen->text = *text_;
+    if (graphics_) {
+        screen->graphics = true;
+        screen->graphics_size.width_px = graphics_->width_px;
+        screen->graphics_size.height_px = graphics_->height_px;
+        screen->pixels = packed_of(*graphics_);
+    }
+    if (graphics_ || text_pictures_) {
+        // The screen outlives the deflating: its destructor waits for it.
+        const Screen* copied = screen.get();
+        screen->picture = with_signals_held([copied] {
+            return soon([copied]() -> std::optional<std::string> {
+                if (!copied->graphics) return png_of(pictures::text_picture(copied->text));
+                if (!copied->pixels) return std::nullopt;
+                return png_of(*copied->pixels);
+            });
+        });
+        screen->has_picture = true;
+    }
+    last_screen_ = screen;
+    last_shown_ = shown_;
+    return screen;
+}
+
+void ScriptFrontend::put_in_place(Screen& screen, const std::filesystem::path& base) noexcept {
     host::FileWrite failed{true, {}};
     const auto keep_first_failure = [&](host::FileWrite written) {
         if (failed && !written) failed = std::move(written);
     };
-    keep_first_failure(write_text_dump(std::filesystem::path(base).concat(".txt"), text, graphics_));
-    if (graphics_) keep_first_failure(write_png(std::filesystem::path(base).concat(".png"), *graphics_));
-    if (!graphics_ && text_pictures_)
-        keep_first_failure(
-            write_png(std::filesystem::path(base).concat(".text.png"), pictures::text_picture(text)));
+    keep_first_failure(write_text_dump(std::filesystem::path(base).concat(".txt"), screen.text,
+                                       screen.graphics ? &screen.graphics_size : nullptr));
+    if (screen.has_picture) {
+        if (!screen.png_taken) {
+            screen.png = screen.picture.get();
+            screen.png_taken = true;
+        }
+        keep_first_failure(write_png(
+            std::filesystem::path(base).concat(screen.graphics ? ".png" : ".text.png"), screen.png));
+    }
     // Once is enough: a full disk would otherwise repeat this for every key.
     if (!failed && !failure_reported_) {
         failure_reported_ = true;

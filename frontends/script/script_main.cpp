@@ -69,26 +69,6 @@ std::optional<std::string> read_file(const std::string& path) {
     return text;
 }
 
-bool is_dump_name(const std::filesystem::path& name) {
-    std::string stem = name.stem().string();
-    const std::string extension = name.extension().string();
-    if (extension == ".png" && stem.ends_with(".text")) stem.resize(stem.size() - 5);
-    if (extension != ".txt" && extension != ".png") return false;
-    if (stem == "final") return true;
-    return !stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A dump folder shows one run: the dumps of a longer earlier run would look like ours.
-void remove_old_dumps(const std::filesystem::path& dir) {
-    std::error_code failure;
-    std::error_code ignored;
-    // increment(failure), not ++, which throws when the folder fails to read on.
-    for (std::filesystem::directory_iterator entry(dir, failure);
-         !failure && entry != std::filesystem::directory_iterator(); entry.increment(failure))
-        if (entry->is_regular_file(ignored) && is_dump_name(entry->path().filename()))
-            std::filesystem::remove(entry->path(), ignored);
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "filtresp-script: %s\n", host::escaped(message).c_str());
     return usage_status;
@@ -218,7 +198,6 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     const std::string dump_dir = dump_option != nullptr ? dump_option->value : "dumps";
     std::string error;
     if (!make_folder(dump_dir, "dump folder", error)) return fail(error);
-    remove_old_dumps(dump_dir);
 
     std::optional<ScriptFrontend> script_frontend;
     try {
@@ -227,6 +206,7 @@ int run_script_main(int argc, char** argv, char** envp, int (*program)()) {
     } catch (const std::exception& e) {
         return fail(e.what());
     }
+    script_frontend->remove_old_dumps();
     frontends::common::TypeAheadFrontend frontend(*script_frontend, {}, launch.state_file);
     vpc::Machine machine(frontend, launch.settings,
                          printing::make_destination(launch.settings.printer, signals.interruption()));

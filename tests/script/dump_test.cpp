@@ -9,6 +9,7 @@
 
 #include "frontends/script/png_image.h"
 #include "frontends/script/text_dump.h"
+#include "platform/palette.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -193,6 +194,55 @@ TEST_F(Dumps, PngIsAPalettePngAnyDecoderReads) {
     EXPECT_EQ(rgb(decoded.palette[8]), 0x555555);
     EXPECT_EQ(rgb(decoded.palette[15]), 0xFFFFFF);
     EXPECT_EQ(decoded.indices, framebuffer.pixels);
+}
+
+// libpng packing the pixels itself, with the encoder's settings: what every dump was
+// before the encoder packed them, byte for byte. A decoder cannot tell a wrong padding
+// nibble; these bytes can.
+std::string png_packed_by_libpng(const vpc::Framebuffer& framebuffer) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(framebuffer.height_px));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, framebuffer.width_px, framebuffer.height_px, 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[16];
+    for (std::size_t i = 0; i < 16; ++i)
+        colours[i] = {vpc::palette[i].r, vpc::palette[i].g, vpc::palette[i].b};
+    png_set_PLTE(png, info, colours, 16);
+    png_write_info(png, info);
+    png_set_packing(png);
+    for (int y = 0; y < framebuffer.height_px; ++y)
+        rows[y] = const_cast<png_bytep>(framebuffer.pixels.data() +
+                                        static_cast<std::size_t>(y) * framebuffer.width_px);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST_F(Dumps, PngBytesAreThoseOfLibpngsOwnPacking) {
+    vpc::Framebuffer screen{640, 480, std::vector<std::uint8_t>(640 * 480, 0)};
+    for (int x = 0; x < 640; ++x)
+        screen.pixels[static_cast<std::size_t>(240 + (x * 7) % 200 - 100) * 640 + x] = 14;
+    vpc::Framebuffer one_column{1, 3, {15, 0, 9}};
+    const vpc::Framebuffer cases[] = {busy_framebuffer(), screen, one_column};
+    for (const auto& framebuffer : cases) {
+        SCOPED_TRACE(framebuffer.width_px);
+        const std::optional<std::string> png = frontends::script::png_of(framebuffer);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(*png, png_packed_by_libpng(framebuffer));
+    }
 }
 
 bool write_rgb_png(const fs::path& path, int width, int height, const std::vector<std::uint8_t>& rgb,
