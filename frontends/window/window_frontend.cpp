@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -58,6 +59,10 @@ constexpr double held_tone_piece_ms = 20;
 constexpr int held_tone_wake_ms = 10;
 constexpr int printout_note_ms = 5000;
 constexpr int audio_idle_close_ms = 5000;
+// A blink's cells or a typed key's go inside the request, up to about what a local
+// socket takes at once; a bigger picture goes through SDL's shared memory, which is
+// not copied.
+constexpr std::size_t put_image_bytes_max = 192 * 1024;
 
 // The largest whole multiple of the text picture's 720x540 that the desktop has room
 // for, with some left for the window's frame and the desktop's panels.
@@ -141,10 +146,11 @@ WindowFrontend::WindowFrontend(SignalWatch& signals) : signals_(signals) {
             XSetIOErrorHandler(report_nothing);
             XSetIOErrorExitHandler(system.info.x11.display, on_display_lost, this);
         }
+        x_connection_ = XConnection::of(window_);
     }
     SDL_SetWindowMinimumSize(window_, 160, 120);
     SDL_StartTextInput();
-    start_ticks_ = SDL_GetTicks64();
+    started_ = std::chrono::steady_clock::now();
 
     redraw();
 }
@@ -212,7 +218,13 @@ void WindowFrontend::wake_from_signal() noexcept {
     SDL_PushEvent(&event);
 }
 
-std::int64_t WindowFrontend::now_ms() const noexcept { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+// Whole milliseconds since the window opened, never ahead of the clock a timed poll
+// counts on: a wait to the next blink wakes when the blink is due, not a moment before.
+// (SDL's count of milliseconds is sometimes read up to one ahead.)
+std::int64_t WindowFrontend::now_ms() const noexcept {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_)
+        .count();
+}
 
 void WindowFrontend::display_lost() noexcept {
     display_lost_ = true;
@@ -245,7 +257,7 @@ void WindowFrontend::present(const vpc::Display& display) {
             return;
         }
     }
-    phase_ = pictures::blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    phase_ = pictures::blink_phase_at(now_ms());
     text_picture_ = pictures::monitor_text_picture(display.text, phase_);
     redraw();
     shown_text_ = display.text;
@@ -330,32 +342,47 @@ void WindowFrontend::redraw() {
 }
 
 void WindowFrontend::show(const pictures::PictureRect& changed) {
+    show(std::vector<pictures::PictureRect>{changed});
+}
+
+void WindowFrontend::show(const std::vector<pictures::PictureRect>& changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr || canvas_ == nullptr || changed.width_px <= 0 || changed.height_px <= 0) return;
-    SDL_Rect rect{changed.x_px, changed.y_px, changed.width_px, changed.height_px};
-    SDL_Rect target = rect;
-    SDL_BlitSurface(canvas_, &rect, surface, &target);
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    if (surface == nullptr || canvas_ == nullptr) return;
+    std::vector<SDL_Rect> rects;
+    std::size_t bytes = 0;
+    for (const pictures::PictureRect& place : changed) {
+        if (place.width_px <= 0 || place.height_px <= 0) continue;
+        const SDL_Rect rect{place.x_px, place.y_px, place.width_px, place.height_px};
+        SDL_Rect target = rect;
+        SDL_BlitSurface(canvas_, &rect, surface, &target);
+        rects.push_back(rect);
+        bytes += static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h) *
+                 surface->format->BytesPerPixel;
+    }
+    if (rects.empty()) return;
+    if (x_connection_ && bytes <= put_image_bytes_max && x_connection_->put(*surface, rects)) return;
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 // Only the cursor's cell and the blinking characters are drawn again, so a blink costs
 // a few cells' pixels, not a frame.
 void WindowFrontend::update_blink() {
     if (graphics_ != nullptr || text_ == nullptr || canvas_ == nullptr) return;
-    const pictures::BlinkPhase now =
-        pictures::blink_phase_at(now_ms() - static_cast<std::int64_t>(start_ticks_));
+    const pictures::BlinkPhase now = pictures::blink_phase_at(now_ms());
     if (now == phase_) return;
     const pictures::BlinkPhase was = phase_;
     phase_ = now;
     if (!prepare_output()) return;
     auto* pixels = static_cast<std::uint32_t*>(canvas_->pixels);
     const int stride_px = canvas_->pitch / 4;
+    // Sent together: the cursor and the blinking characters change at the same moment.
+    std::vector<pictures::PictureRect> changed;
     const auto redraw_cell = [&](int column, int row) {
         pictures::draw_monitor_cell(text_picture_, *text_, column, row, phase_);
         const pictures::SourceRect cell{
             (column - 1) * pictures::monitor_cell_width_px, (row - 1) * pictures::monitor_cell_height_px,
             column * pictures::monitor_cell_width_px, row * pictures::monitor_cell_height_px};
-        show(scaler_.paint(text_picture_, cell, pixels, stride_px, colours_));
+        changed.push_back(scaler_.paint(text_picture_, cell, pixels, stride_px, colours_));
     };
     if (was.characters_on != now.characters_on && blinking_.characters) {
         for (int row = 1; row <= vpc::text_rows; ++row)
@@ -366,14 +393,13 @@ void WindowFrontend::update_blink() {
         text_->cursor_column <= vpc::text_columns && text_->cursor_row >= 1 &&
         text_->cursor_row <= vpc::text_rows)
         redraw_cell(text_->cursor_column, text_->cursor_row);
+    show(changed);
 }
 
 std::int64_t WindowFrontend::next_wake_ms() const noexcept {
     std::int64_t wake = -1;
     if (graphics_ == nullptr && text_ != nullptr) {
-        const std::int64_t start = static_cast<std::int64_t>(start_ticks_);
-        const std::int64_t change = pictures::next_blink_change_ms(now_ms() - start, blinking_);
-        if (change >= 0) wake = start + change;
+        wake = pictures::next_blink_change_ms(now_ms(), blinking_);
     }
     if (tone_hz_ > 0 && speaker_) {
         const std::int64_t feed = now_ms() + held_tone_wake_ms;
@@ -407,10 +433,18 @@ bool WindowFrontend::wait(std::int64_t deadline_ms, Until until) {
         std::int64_t wake = deadline_ms;
         if (const std::int64_t next = next_wake_ms(); next >= 0)
             wake = wake < 0 ? next : std::min(wake, next);
+        const int timeout_ms = wake < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(wake - now, 1));
         SDL_Event event;
-        const int got =
-            wake < 0 ? SDL_WaitEvent(&event)
-                     : SDL_WaitEventTimeout(&event, static_cast<int>(std::max<std::int64_t>(wake - now, 1)));
+        if (x_connection_) {
+            bool got = false;
+            while (SDL_PollEvent(&event) != 0) {
+                handle(event);
+                got = true;
+            }
+            if (!got) x_connection_->wait(timeout_ms, signals_.wake_fd());
+            continue;
+        }
+        const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
         if (got != 0) {
             handle(event);
             while (SDL_PollEvent(&event) != 0) handle(event);
@@ -562,6 +596,8 @@ void WindowFrontend::release() noexcept {
     audio_ = 0;
     if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
     canvas_ = nullptr;
+    if (x_connection_) x_connection_->release();
+    x_connection_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();

@@ -4,16 +4,20 @@
 // square wave on the audio device.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/filter.h"
 #include "frontends/window/signal_watch.h"
 #include "frontends/window/speaker_stream.h"
+#include "frontends/window/x_connection.h"
 #include "pictures/monitor.h"
 #include "pictures/text_picture.h"
 #include "platform/frontend.h"
@@ -83,6 +87,7 @@ private:
     void update_blink();    // only the cells whose blink changed
     bool prepare_output();  // the window's surface and the scaler for its size
     void show(const pictures::PictureRect& changed);
+    void show(const std::vector<pictures::PictureRect>& changed);  // sent together
     void keep_tone_fed();
     void probe_audio();
     bool open_audio();
@@ -91,12 +96,14 @@ private:
 
     SignalWatch& signals_;
     SDL_Window* window_ = nullptr;
-    SDL_Surface* canvas_ = nullptr;  // the output in ARGB8888, blitted to the window
+    SDL_Surface* canvas_ = nullptr;              // the output in ARGB8888, blitted to the window
+    std::unique_ptr<XConnection> x_connection_;  // on X: the blink without needless wake-ups
     SDL_AudioDeviceID audio_ = 0;
     std::optional<SpeakerStream> speaker_;  // there is an audio device to open
     std::int64_t silent_since_ms_ = 0;
     bool audio_probed_ = false;
-    std::uint64_t start_ticks_ = 0;
+    std::chrono::steady_clock::time_point started_ =
+        std::chrono::steady_clock::now();  // the blink counts from here
 
     vpc::KeyBytes held_;          // keys read while the program was not waiting
     bool suppress_text_ = false;  // the key press was taken; its text event is not a key

@@ -184,6 +184,29 @@ TEST_F(Window, ShowsWhatTheScriptedFrontEndShowsForTheSameKeys) {
     EXPECT_EQ(read_file(folder_.file("stderr")), "");
 }
 
+// The cursor's blink reaches the X server's screen in both of its phases, not only the
+// window's pixels in the process: the blink's cells are sent on their own, without
+// waiting for the server.
+TEST_F(Window, TheCursorBlinksOnTheXServersScreen) {
+    const auto run = scripted("F5");
+    ASSERT_EQ(run.exit_status, 0) << run.summary();
+    ASSERT_FALSE(run.dumps.empty());
+    const vpc::TextScreen& form = run.dumps[0].text;
+    ASSERT_NE(form.cursor_shape, vpc::CursorShape::hidden);
+    start();
+    bool on = false, off = false;
+    for (int tries = 0; tries < 150 && !(on && off); ++tries) {
+        const auto now = shot();
+        if (!now) continue;
+        for (const bool characters : {true, false}) {
+            on = on || shows(*now, nine_dots(form, true, characters));
+            off = off || shows(*now, nine_dots(form, false, characters));
+        }
+    }
+    EXPECT_TRUE(on) << "the form never showed with its cursor";
+    EXPECT_TRUE(off) << "the form never showed without its cursor";
+}
+
 // When the program ends the window stays and offers to go round: Enter types the form
 // again as it was at its F10, which plots the same, pixel for pixel; N starts on an
 // empty form.
