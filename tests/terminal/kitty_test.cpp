@@ -87,5 +87,47 @@ TEST(Kitty, ShowsTheMagnitudePlotSharpGrownOrShrunk) {
     }
 }
 
+// filtresp-script --show in kitty: asked, kitty says it takes its own images, and each view
+// comes whole as one, a key between them.
+TEST(Kitty, ScriptShowPagesThroughTheViews) {
+    for (const char* tool : {"Xvfb", "kitty", "xdotool", "import"})
+        if (!program_exists(tool)) GTEST_SKIP() << tool << " is not installed";
+    XDisplay server("1280x1024x24");
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start: " << server.state();
+    const ProgramFolder program("TERM=\"$TERM\"", FILTRESP_BUILD_DIR "/filtresp-script",
+                                {"--coefficients", "lowpass.txt", "--show"});
+    write_file(program.folder().file("lowpass.txt"), "0.1\n1 -0.9\n");
+    const std::string title = "filtresp-kitty-show-test-" + std::to_string(getpid());
+    const BackgroundProcess kitty(
+        {"kitty", "--config", "NONE", "-o", "font_size=12", "-o", "initial_window_width=80c", "-o",
+         "initial_window_height=25c", "-o", "remember_window_size=no", "-o", "window_padding_width=0", "-T",
+         title, "bash", program.script()},
+        {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(), "LANG=C.UTF-8",
+         "HOME=" + program.folder().path().string()});
+    ASSERT_TRUE(kitty.started());
+    // The pixels of one PC colour in the window.
+    const auto count = [](const RgbImage& image, int colour) {
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) n += image.pc_colour_at(x, y) == colour;
+        return n;
+    };
+    const std::string shot = program.folder().file("shot.png");
+    // The magnitude in yellow with the -3 dB line in light red; the phase in light cyan,
+    // no yellow.
+    const std::string window = server.window_showing(title, shot, [&](const RgbImage& image) {
+        return count(image, 14) > 300 && count(image, 12) > 100 && count(image, 11) == 0;
+    });
+    ASSERT_FALSE(window.empty()) << "no kitty window showing the magnitude view";
+    server.x({"xdotool", "windowfocus", "--sync", window});
+    server.x({"xdotool", "key", "space"});
+    EXPECT_TRUE(server.wait_for(window, shot, [&](const RgbImage& image) {
+        return count(image, 11) > 300 && count(image, 14) == 0;
+    })) << "no phase view after a key";
+    server.x({"xdotool", "type", "q"});
+    EXPECT_EQ(program.wait_for_exit(), 0);
+    EXPECT_EQ(program.stty_after(), program.stty_before());
+}
+
 }  // namespace
 }  // namespace frontends::terminal::testing
