@@ -4,7 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace host {
+
+sigset_t ending_signals() noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, number);
+    return set;
+}
 
 void end_by_signal(int signal_number) noexcept {
     struct sigaction action {};

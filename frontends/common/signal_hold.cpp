@@ -6,19 +6,8 @@
 
 namespace frontends::common {
 
-namespace {
-
-sigset_t held_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, number);
-    return set;
-}
-
-}  // namespace
-
 SignalHold::SignalHold() {
-    const sigset_t held = held_signals();
+    const sigset_t held = host::ending_signals();
     pthread_sigmask(SIG_BLOCK, &held, &before_);
     fd_ = signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);
 }

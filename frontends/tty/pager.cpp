@@ -24,23 +24,12 @@ PageKey page_key(const vpc::KeyBytes& keys) {
     return PageKey::next;
 }
 
-namespace {
-
-sigset_t ending_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
-    return set;
-}
-
-}  // namespace
-
 KeyWait::KeyWait(int in_fd) : in_fd_(in_fd) {
     termios modes{};
     if (::tcgetattr(in_fd_, &modes) != 0) return;
     saved_modes_.assign(reinterpret_cast<unsigned char*>(&modes),
                         reinterpret_cast<unsigned char*>(&modes) + sizeof modes);
-    const sigset_t held = ending_signals();
+    const sigset_t held = host::ending_signals();
     sigset_t before;
     if (::sigprocmask(SIG_BLOCK, &held, &before) != 0) return;
     saved_mask_.assign(reinterpret_cast<unsigned char*>(&before),

@@ -11,21 +11,10 @@
 
 namespace frontends::window {
 
-namespace {
-
-sigset_t watched_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, number);
-    return set;
-}
-
-}  // namespace
-
 SignalWatch::SignalWatch(std::function<void()> on_signal) : state_(std::make_shared<State>()) {
     state_->on_signal = std::move(on_signal);
     if (pipe2(state_->wake, O_CLOEXEC | O_NONBLOCK) != 0) state_->wake[0] = state_->wake[1] = -1;
-    const sigset_t set = watched_signals();
+    const sigset_t set = host::ending_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     // The thread shares the state, not the object, and is never joined: it may still be
     // waiting when the process ends.
