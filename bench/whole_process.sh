@@ -39,11 +39,12 @@ echo "whole run (form, F10, both screens as PNG, end): ${prog_us} us, peak ${pro
 echo "front end start and end only:                    ${base_us} us, peak ${base_kib} KiB"
 awk -v p="$prog_us" -v b="$base_us" 'BEGIN { printf "ratio: %.2f\n", p / b }'
 
-# A batch run: the same filter from a coefficient file to the two PNGs, both printouts
-# as PCL, PDF and PNG, and response.csv.
+# A batch run: the same filter from a coefficient file to every file a batch writes by
+# default: the two plots as PNG, both printouts as PCL, PDF and PNG, response.csv and
+# the analysis files (summary.txt, three CSVs, plots.gp, report.html).
 printf '1 1\n1\n' > comb.txt
 batch=("$build/filtresp-script" --coefficients comb.txt --out out)
 batch_us=$(per_run_us "${batch[@]}")
 batch_kib=$(peak_kib "${batch[@]}")
-echo "batch run (--coefficients, --out: 9 files):      ${batch_us} us, peak ${batch_kib} KiB"
+echo "batch run (--coefficients, --out: 15 files):     ${batch_us} us, peak ${batch_kib} KiB"
 awk -v p="$batch_us" -v b="$base_us" 'BEGIN { printf "ratio to the front end alone: %.2f\n", p / b }'
