@@ -33,6 +33,17 @@ protected:
         return result;
     }
 
+    // The window titled so, once it is there; empty if it never came.
+    std::string window_named(const std::string& title) {
+        std::string window;
+        wait_until([&] {
+            const CommandResult search = x({"xdotool", "search", "--name", title});
+            window = search.output.substr(0, search.output.find('\n'));
+            return !window.empty();
+        });
+        return window;
+    }
+
     // The magnitude plot of 1 / 1 in an xterm started with options, found in screenshots.
     void show_plot_as_sixel(const std::vector<std::string>& options);
 
@@ -62,12 +73,7 @@ void Xterm::show_plot_as_sixel(const std::vector<std::string>& options) {
                             -1, log);
     ASSERT_TRUE(xterm.started());
 
-    std::string window;
-    wait_until([&] {
-        const CommandResult search = x({"xdotool", "search", "--name", title});
-        window = search.output.substr(0, search.output.find('\n'));
-        return !window.empty();
-    });
+    const std::string window = window_named(title);
     ASSERT_FALSE(window.empty()) << "no xterm window; xterm " << (xterm.ended() ? "ended" : "runs")
                                  << ", said: " << read_file(log)
                                  << "; the windows: " << x({"xdotool", "search", "--name", "."}).output
@@ -139,12 +145,7 @@ TEST_F(Xterm, ScriptShowPagesThroughTheViewsAsSixelImages) {
          "HOME=" + program.folder().path().string()},
         -1, program.folder().file("xterm.log"));
     ASSERT_TRUE(xterm.started());
-    std::string window;
-    wait_until([&] {
-        const CommandResult search = x({"xdotool", "search", "--name", title});
-        window = search.output.substr(0, search.output.find('\n'));
-        return !window.empty();
-    });
+    const std::string window = window_named(title);
     ASSERT_FALSE(window.empty()) << "no xterm window: " << read_file(program.folder().file("xterm.log"));
     const std::string shot = program.folder().file("shot.png");
     // The pixels of each PC colour in the window.
